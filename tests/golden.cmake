@@ -1,0 +1,75 @@
+# Runs qaro on one transcript and compares the bytes it writes.
+#
+#   cmake -DQARO=path/to/qaro -DCASE=tests/golden/NAME -DACTUAL=build/.../NAME
+#         [-DLOCALE=ru_RU.KOI8-R -DLOCPATH=dir] -P golden.cmake
+#
+# NAME.in is standard input; NAME.out the expected standard output; NAME.err,
+# where present, the expected standard error (else it must be empty);
+# NAME.status, where present, the expected exit status (else 0).
+# The environment is pinned: LC_ALL=C unless a locale is named.
+foreach(var QARO CASE ACTUAL)
+  if(NOT DEFINED ${var})
+    message(FATAL_ERROR "golden.cmake: ${var} is not set")
+  endif()
+endforeach()
+
+unset(ENV{LANG})
+unset(ENV{LANGUAGE})
+unset(ENV{LC_CTYPE})
+unset(ENV{LC_NUMERIC})
+if(DEFINED LOCALE)
+  set(ENV{LC_ALL} "${LOCALE}")
+else()
+  set(ENV{LC_ALL} "C")
+endif()
+if(DEFINED LOCPATH)
+  set(ENV{LOCPATH} "${LOCPATH}")
+endif()
+
+get_filename_component(actualdir "${ACTUAL}" DIRECTORY)
+file(MAKE_DIRECTORY "${actualdir}")
+execute_process(
+  COMMAND "${QARO}"
+  INPUT_FILE "${CASE}.in"
+  OUTPUT_FILE "${ACTUAL}.out.actual"
+  ERROR_FILE "${ACTUAL}.err.actual"
+  RESULT_VARIABLE status
+  TIMEOUT 20)
+
+set(wantstatus 0)
+if(EXISTS "${CASE}.status")
+  file(STRINGS "${CASE}.status" wantstatus LIMIT_COUNT 1)
+endif()
+set(wanterr "${ACTUAL}.err.empty")
+file(WRITE "${wanterr}" "")
+if(EXISTS "${CASE}.err")
+  set(wanterr "${CASE}.err")
+endif()
+
+find_program(DIFF diff)
+set(failed FALSE)
+foreach(pair "${CASE}.out|${ACTUAL}.out.actual" "${wanterr}|${ACTUAL}.err.actual")
+  string(REPLACE "|" ";" pair "${pair}")
+  list(GET pair 0 want)
+  list(GET pair 1 got)
+  execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files "${want}" "${got}"
+                  RESULT_VARIABLE differ)
+  if(differ)
+    set(failed TRUE)
+    message("== ${got} differs from ${want}")
+    if(DIFF)
+      execute_process(COMMAND "${DIFF}" -u "${want}" "${got}")
+    endif()
+  endif()
+endforeach()
+if(NOT status STREQUAL wantstatus)
+  set(failed TRUE)
+  message("== exit status ${status}, expected ${wantstatus}")
+endif()
+
+if(failed)
+  get_filename_component(name "${CASE}" NAME)
+  message(FATAL_ERROR "transcript ${name} differs.  If the new output is right, approve it:\n"
+    "  cp ${ACTUAL}.out.actual ${CASE}.out\n"
+    "  (and ${ACTUAL}.err.actual to ${CASE}.err, the status to ${CASE}.status)")
+endif()
