@@ -19,7 +19,7 @@ std::vector<double> fractions(int t) {
 void BM_normquant(benchmark::State &state) {
   const std::vector<double> p = fractions(static_cast<int>(state.range(0)));
   std::size_t i = 0;
-  for (auto _ : state) {
+  for ([[maybe_unused]] auto _ : state) {
     benchmark::DoNotOptimize(normquant(p[i]));
     i = i + 1 == p.size() ? 0 : i + 1;
   }
@@ -30,7 +30,7 @@ void BM_normquant_evaluations(benchmark::State &state) {
   const std::vector<double> p = fractions(static_cast<int>(state.range(0)));
   std::size_t i = 0;
   double evaluations = 0;
-  for (auto _ : state) {
+  for ([[maybe_unused]] auto _ : state) {
     benchmark::DoNotOptimize(normsearch(p[i], [&evaluations](double x) {
       evaluations += 1;
       return normintg(x);
@@ -44,7 +44,7 @@ BENCHMARK(BM_normquant_evaluations)->Arg(10)->Arg(100)->Arg(32767);
 
 void BM_normintg(benchmark::State &state) {
   const double x = static_cast<double>(state.range(0));
-  for (auto _ : state) {
+  for ([[maybe_unused]] auto _ : state) {
     benchmark::DoNotOptimize(normintg(x));
   }
 }

@@ -170,10 +170,12 @@ int run(dialogue &d) {
 
   const auto size = static_cast<std::size_t>(n);
   const auto alloc = d.io->allocfn != nullptr ? d.io->allocfn : std::calloc;
-  const std::unique_ptr<double[], decltype(&std::free)> dosevect(
+  const std::unique_ptr<double[], decltype(&std::free)> dosestore(
       static_cast<double *>(alloc(size, sizeof(double))), std::free);
-  const std::unique_ptr<double[], decltype(&std::free)> partvect(
+  const std::unique_ptr<double[], decltype(&std::free)> partstore(
       static_cast<double *>(alloc(size, sizeof(double))), std::free);
+  double *const dosevect = dosestore.get();
+  double *const partvect = partstore.get();
   if (dosevect == nullptr || partvect == nullptr) {
     return fail(d, nomemory, qarofailed);
   }
