@@ -1,8 +1,11 @@
 # Runs qaro on one transcript and compares the bytes it writes.
 #
 #   cmake -DQARO=path/to/qaro -DCASE=tests/golden/NAME -DACTUAL=build/.../NAME
-#         [-DLOCALE=ru_RU.KOI8-R -DLOCPATH=dir] -P golden.cmake
+#         [-DLOCALE=ru_RU.KOI8-R -DLOCPATH=dir] [-DRUNNER="valgrind -q"]
+#         -P golden.cmake
 #
+# RUNNER, a command line, runs qaro under another program (valgrind, an
+# emulator).
 # NAME.in is standard input; NAME.out the expected standard output; NAME.err,
 # where present, the expected standard error (else it must be empty);
 # NAME.status, where present, the expected exit status (else 0).
@@ -28,8 +31,9 @@ endif()
 
 get_filename_component(actualdir "${ACTUAL}" DIRECTORY)
 file(MAKE_DIRECTORY "${actualdir}")
+separate_arguments(runner UNIX_COMMAND "${RUNNER}")
 execute_process(
-  COMMAND "${QARO}"
+  COMMAND ${runner} "${QARO}"
   INPUT_FILE "${CASE}.in"
   OUTPUT_FILE "${ACTUAL}.out.actual"
   ERROR_FILE "${ACTUAL}.err.actual"

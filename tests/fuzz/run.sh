@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# Runs the fuzz target for a while: tests/fuzz/run.sh [SECONDS] [libFuzzer
+# options...].  Builds the fuzz preset first.  The corpus grows in
+# build/fuzz/corpus (seeded from the transcripts' inputs and tests/fuzz/seeds);
+# a failing input is written to build/fuzz/artifacts/.
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+seconds=${1:-60}
+shift || true
+cmake --preset fuzz >/dev/null
+cmake --build --preset fuzz >/dev/null
+corpus=build/fuzz/corpus
+mkdir -p "$corpus" build/fuzz/artifacts
+cp tests/golden/*.in tests/fuzz/seeds/* "$corpus"/
+exec build/fuzz/tests/fuzz/qaro_fuzz "$corpus" \
+  -dict=tests/fuzz/qaro.dict -max_total_time="$seconds" -timeout=10 \
+  -rss_limit_mb=512 -max_len=4096 -print_final_stats=1 \
+  -artifact_prefix=build/fuzz/artifacts/ "$@"
