@@ -13,20 +13,6 @@ namespace {
 // program writes besides its Russian texts.
 constexpr std::string_view asciiset = "0123456789.-+=\" QARO\n";
 
-bool isutf8name(const char *codeset) {
-  if (codeset == nullptr || *codeset == '\0') {
-    return true;
-  }
-  // "UTF-8", "utf8", "UTF8" ...
-  std::string name;
-  for (const char *p = codeset; *p != '\0'; ++p) {
-    if (*p != '-' && *p != '_') {
-      name += static_cast<char>(*p >= 'a' && *p <= 'z' ? *p - 'a' + 'A' : *p);
-    }
-  }
-  return name == "UTF8";
-}
-
 // Length of the UTF-8 sequence that starts text, 0 if it is not a valid
 // one (overlong forms, surrogates and values past U+10FFFF included).
 std::size_t utf8len(std::string_view text, char32_t &cp) {
@@ -73,6 +59,20 @@ std::size_t utf8len(std::string_view text, char32_t &cp) {
 bool iscontrol(char32_t cp) { return cp < 0x20 || (cp >= 0x7F && cp < 0xA0); }
 
 #if QARO_HAVE_ICONV
+
+bool isutf8name(const char *codeset) {
+  if (codeset == nullptr || *codeset == '\0') {
+    return true;
+  }
+  // "UTF-8", "utf8", "UTF8" ...
+  std::string name;
+  for (const char *p = codeset; *p != '\0'; ++p) {
+    if (*p != '-' && *p != '_') {
+      name += static_cast<char>(*p >= 'a' && *p <= 'z' ? *p - 'a' + 'A' : *p);
+    }
+  }
+  return name == "UTF8";
+}
 
 // Converts text with cd.  A sequence that cannot be converted becomes "?"
 // (the step says how many input bytes it spans) unless strict, when the
@@ -214,7 +214,8 @@ std::string encode(const encoding &enc, std::string_view utf8) {
   return result;
 }
 
-std::string encodequote(const encoding &enc, std::string_view raw, bool more) {
+std::string encodequote([[maybe_unused]] const encoding &enc,
+                        std::string_view raw, bool more) {
 #if QARO_HAVE_ICONV
   if (enc.from != nullptr) {
     // The token arrived in the user's character set.

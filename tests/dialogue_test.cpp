@@ -197,6 +197,7 @@ TEST(Dialogue, OutputFailureEndsTheRun) {
   }
 }
 
+#if QARO_HAVE_ICONV && QARO_TEST_CHARSETS
 TEST(Dialogue, ConvertedToTheUsersCharacterSet) {
   run r;
   r.input = "2\n10 10 2\n100 10 8\n";
@@ -207,5 +208,6 @@ TEST(Dialogue, ConvertedToTheUsersCharacterSet) {
   EXPECT_NE(r.out.find("\xef\xd0\xd9\xd4 1\n"), std::string::npos);
   EXPECT_TRUE(endswith(r.out, "\nQARO=31.622777\n"));
 }
+#endif
 
 } // namespace

@@ -6,6 +6,8 @@
 
 #include <string>
 
+#if QARO_HAVE_ICONV && QARO_TEST_CHARSETS
+
 namespace {
 
 constexpr const char *texts[] = {"Опыт ", "Число опытов должно быть"};
@@ -57,8 +59,15 @@ TEST(Encoding, TextsConverted) {
   }
 }
 
+} // namespace
+
+#endif
+
+namespace {
+
 TEST(Encoding, QuotedTokenUtf8) {
-  const opened o("UTF-8");
+  encoding o{};
+  encodingopen(o, nullptr, {});
   struct {
     std::string raw;
     bool more;
@@ -78,15 +87,20 @@ TEST(Encoding, QuotedTokenUtf8) {
       {"abc", true, "abc..."},
   };
   for (const auto &c : cases) {
-    EXPECT_EQ(encodequote(o.enc, c.raw, c.more), c.shown) << c.raw;
+    EXPECT_EQ(encodequote(o, c.raw, c.more), c.shown) << c.raw;
   }
 }
+
+} // namespace
+
+#if QARO_HAVE_ICONV && QARO_TEST_CHARSETS
+
+namespace {
 
 TEST(Encoding, QuotedTokenInTheUsersCharacterSet) {
   const opened o("KOI8-R");
   ASSERT_TRUE(o.converting);
-  // "два" typed in KOI8-R is shown in KOI8-R; a byte KOI8-R reads as a
-  // box-drawing character stays, a control does not.
+  // "два" typed in KOI8-R is shown in KOI8-R; a control character is not.
   EXPECT_EQ(encodequote(o.enc, "\xc4\xd7\xc1", false), "\xc4\xd7\xc1");
   EXPECT_EQ(encodequote(o.enc,
                         "a\x07"
@@ -96,3 +110,5 @@ TEST(Encoding, QuotedTokenInTheUsersCharacterSet) {
 }
 
 } // namespace
+
+#endif

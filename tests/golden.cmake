@@ -5,7 +5,7 @@
 #         -P golden.cmake
 #
 # RUNNER, a command line, runs qaro under another program (valgrind, an
-# emulator).
+# emulator).  CRLF=ON expects every line end written as CR LF (Windows).
 # NAME.in is standard input; NAME.out the expected standard output; NAME.err,
 # where present, the expected standard error (else it must be empty);
 # NAME.status, where present, the expected exit status (else 0).
@@ -50,9 +50,26 @@ if(EXISTS "${CASE}.err")
   set(wanterr "${CASE}.err")
 endif()
 
+if(CRLF)
+  foreach(kind out err)
+    if(kind STREQUAL "out")
+      set(src "${CASE}.out")
+    else()
+      set(src "${wanterr}")
+    endif()
+    file(READ "${src}" text)
+    string(REPLACE "\n" "\r\n" text "${text}")
+    file(WRITE "${ACTUAL}.${kind}.crlf" "${text}")
+  endforeach()
+  set(wantout "${ACTUAL}.out.crlf")
+  set(wanterr "${ACTUAL}.err.crlf")
+else()
+  set(wantout "${CASE}.out")
+endif()
+
 find_program(DIFF diff)
 set(failed FALSE)
-foreach(pair "${CASE}.out|${ACTUAL}.out.actual" "${wanterr}|${ACTUAL}.err.actual")
+foreach(pair "${wantout}|${ACTUAL}.out.actual" "${wanterr}|${ACTUAL}.err.actual")
   string(REPLACE "|" ";" pair "${pair}")
   list(GET pair 0 want)
   list(GET pair 1 got)
