@@ -1,11 +1,10 @@
 #include "qaro.h"
 
 #include "encoding.h"
-#include "normal.h"
+#include "estimate.h"
 #include "scan.h"
 #include "textout.h"
 
-#include <cfloat>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -227,52 +226,21 @@ int run(dialogue &d) {
   }
   put(d, lineend);
 
-  // The line of log dose on deviate, unweighted, every operation in this
-  // order so that the digits are those users have always had.
-  double sumprod = 0;
-  double ysumsqu = 0;
-  double ysum = 0;
-  double xsum = 0;
-  bool spread = false;
-  double yfirst = 0;
-  for (std::int16_t i = 0; i < n; ++i) {
-    const double x = std::log10(dosevect[i]);
-    const double y = normquant(partvect[i]);
-    yfirst = i == 0 ? y : yfirst;
-    spread = spread || y != yfirst;
-    xsum = xsum + x;
-    ysum = ysum + y;
-    ysumsqu = ysumsqu + y * y;
-    sumprod = sumprod + x * y;
-  }
-  // Equal deviates give no slope; their denominator may still hold a
-  // rounding residue instead of 0, so the deviates themselves are compared.
-  if (!spread) {
+  qaroline line{};
+  switch (qaroestimate(n, dosevect, partvect, line)) {
+  case qaroresult::ok:
+    break;
+  case qaroresult::nospread:
     return fail(d, nospread, qaronoresult);
-  }
-  const double count = n;
-  const double xmean = xsum / count;
-  const double ymean = ysum / count;
-  const double numer = sumprod - count * xmean * ymean;
-  const double denom = ysumsqu - count * ymean * ymean;
-  // A sum of squares about the mean cannot be negative or zero for deviates
-  // that differ; computed so, it is all rounding and the slope has no digit.
-  if (!(denom > 0)) {
+  case qaroresult::noslope:
     return fail(d, noslope, qaronoresult);
-  }
-  const double regr = numer / denom;
-  const double ld50 = std::pow(10.0, xmean - regr * ymean);
-  if (std::isnan(ld50)) {
-    return fail(d, noslope, qaronoresult);
-  }
-  if (ld50 > DBL_MAX) {
+  case qaroresult::overflow:
     return fail(d, overflow, qaronoresult);
-  }
-  if (ld50 < DBL_MIN) {
+  case qaroresult::underflow:
     return fail(d, underflow, qaronoresult);
   }
   put(d, qaroprefix);
-  outfixed(d.out, ld50);
+  outfixed(d.out, line.ld50);
   put(d, lineend);
   if (!outflush(d.out)) {
     return fail(d, outputfailed, qarofailed);

@@ -1,8 +1,6 @@
-# The manual pages format without a single warning: groff -ww -z.
-foreach(page ${PAGES})
-  execute_process(COMMAND "${GROFF}" -k -Tutf8 -ww -z -man "${page}"
-                  RESULT_VARIABLE status ERROR_VARIABLE warnings)
-  if(NOT status EQUAL 0 OR NOT warnings STREQUAL "")
-    message(FATAL_ERROR "${page}:\n${warnings}")
-  endif()
-endforeach()
+# A manual page formats without a single warning: groff -ww -z.
+execute_process(COMMAND "${GROFF}" -k -Tutf8 -ww -z -man "${PAGE}"
+                RESULT_VARIABLE status ERROR_VARIABLE warnings)
+if(NOT status EQUAL 0 OR NOT warnings STREQUAL "")
+  message(FATAL_ERROR "${PAGE}:\n${warnings}")
+endif()
