@@ -4,6 +4,7 @@
 #         [-DLOCALE=ru_RU.KOI8-R -DLOCPATH=dir] [-DRUNNER="valgrind -q"]
 #         -P golden.cmake
 #
+# ARGS, a command line, is given to the program after its name.
 # RUNNER, a command line, runs qaro under another program (valgrind, an
 # emulator).  CRLF=ON expects every line end written as CR LF (Windows).
 # NAME.in is standard input; NAME.out the expected standard output; NAME.err,
@@ -32,8 +33,9 @@ endif()
 get_filename_component(actualdir "${ACTUAL}" DIRECTORY)
 file(MAKE_DIRECTORY "${actualdir}")
 separate_arguments(runner UNIX_COMMAND "${RUNNER}")
+separate_arguments(args UNIX_COMMAND "${ARGS}")
 execute_process(
-  COMMAND ${runner} "${QARO}"
+  COMMAND ${runner} "${QARO}" ${args}
   INPUT_FILE "${CASE}.in"
   OUTPUT_FILE "${ACTUAL}.out.actual"
   ERROR_FILE "${ACTUAL}.err.actual"

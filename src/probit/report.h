@@ -1,0 +1,34 @@
+// What qaro-probit shows: a report in Russian, JSON for scripts, and the
+// probit plot as SVG.
+#ifndef QARO_PROBIT_REPORT_H
+#define QARO_PROBIT_REPORT_H
+
+#include "../estimate.h"
+#include "fit.h"
+#include "input.h"
+
+#include <string>
+
+// The QARO estimate of the same experiments, by qaro's own numerics.
+struct probitqaro {
+  qaroresult result;
+  qaroline line;
+};
+
+probitqaro probitqaroestimate(const probitdata &data);
+
+// The fractions of the lethal doses shown, 1 % to 99 %.
+inline constexpr double probitpercents[] = {1, 5, 10, 16, 50, 84, 90, 95, 99};
+
+// The report, UTF-8.
+std::string probitreport(const probitdata &data, probitcontrol control,
+                         const probitfit &fit, const probitqaro &q);
+std::string probitjson(const probitdata &data, probitcontrol control,
+                       const probitfit &fit, const probitqaro &q);
+std::string probitsvg(const probitdata &data, const probitfit &fit,
+                      const probitqaro &q);
+
+// Why no analysis could be made, UTF-8, one line.
+const char *probitwhy(probitstatus status);
+
+#endif
