@@ -1,5 +1,6 @@
 // The dialogue run in-process: chunking of input, when output is written,
 // and the failures of storage and of output.
+#include "memrun.h"
 #include "qaro.h"
 
 #include <gtest/gtest.h>
@@ -13,75 +14,6 @@
 #include <vector>
 
 namespace {
-
-struct run {
-  // Input, handed out in chunks of at most chunk bytes, or one line at a
-  // time when bylines (as a terminal does).
-  std::string input;
-  std::size_t chunk = 1 << 20;
-  bool bylines = false;
-  std::size_t pos = 0;
-  // Input without end: "x " for ever.
-  bool endless = false;
-  // Output fails once this many bytes have been written.
-  std::size_t outlimit = static_cast<std::size_t>(-1);
-  const char *codeset = nullptr;
-  void *(*allocfn)(std::size_t, std::size_t) = nullptr;
-
-  std::string out;
-  std::string err;
-  std::vector<std::size_t> writes;
-  // What had been written when each read was made.
-  std::vector<std::string> shownatread;
-  int status = -1;
-};
-
-std::size_t readrun(void *ctx, char *buf, std::size_t cap) {
-  auto *r = static_cast<run *>(ctx);
-  r->shownatread.push_back(r->out);
-  if (r->endless) {
-    for (std::size_t i = 0; i < cap; ++i) {
-      buf[i] = i % 2 == 0 ? 'x' : ' ';
-    }
-    return cap - cap % 2;
-  }
-  std::size_t n = std::min({r->input.size() - r->pos, cap, r->chunk});
-  if (r->bylines) {
-    const std::size_t eol = r->input.find('\n', r->pos);
-    n = eol == std::string::npos ? n : std::min(n, eol + 1 - r->pos);
-  }
-  std::memcpy(buf, r->input.data() + r->pos, n);
-  r->pos += n;
-  return n;
-}
-
-bool writerun(void *ctx, const char *p, std::size_t n) {
-  auto *r = static_cast<run *>(ctx);
-  if (r->out.size() + n > r->outlimit) {
-    return false;
-  }
-  r->out.append(p, n);
-  r->writes.push_back(n);
-  return true;
-}
-
-bool errorrun(void *ctx, const char *p, std::size_t n) {
-  static_cast<run *>(ctx)->err.append(p, n);
-  return true;
-}
-
-void start(run &r) {
-  qaroio io{};
-  io.readfn = readrun;
-  io.readctx = &r;
-  io.writefn = writerun;
-  io.writectx = &r;
-  io.errorfn = errorrun;
-  io.errorctx = &r;
-  io.codeset = r.codeset;
-  io.allocfn = r.allocfn;
-  r.status = qaro(io);
-}
 
 std::string slurp(const std::filesystem::path &p) {
   std::ifstream f(p, std::ios::binary);
@@ -115,11 +47,11 @@ TEST(Dialogue, TranscriptsWhateverTheChunks) {
       for (bool bylines : {false, true}) {
         SCOPED_TRACE(in.filename().string() + " chunk " +
                      std::to_string(chunk) + (bylines ? " by lines" : ""));
-        run r;
+        memrun r;
         r.input = input;
         r.chunk = chunk;
         r.bylines = bylines;
-        start(r);
+        startqaro(r);
         EXPECT_EQ(r.out, want);
         EXPECT_EQ(r.err, wanterr);
       }
@@ -132,10 +64,11 @@ TEST(Dialogue, TranscriptsWhateverTheChunks) {
 // A user at a terminal types a line at a time: before each line is read,
 // the prompt that asks for it is already written.
 TEST(Dialogue, PromptShownBeforeEachRead) {
-  run r;
+  memrun r;
   r.input = "2\n0 10 2\n10\n100 10 8\n";
   r.bylines = true;
-  start(r);
+  r.recordreads = true;
+  startqaro(r);
   ASSERT_EQ(r.status, qarodone);
   const std::vector<std::string> prompts = {
       "Введите число опытов\n",
@@ -154,13 +87,13 @@ TEST(Dialogue, PromptShownBeforeEachRead) {
 // Piped input of 32767 experiments: output goes out in large blocks, one
 // before each wait for input and one per full buffer, not one per prompt.
 TEST(Dialogue, LargeRunWritesLargeBlocks) {
-  run r;
+  memrun r;
   r.input = "32767\n";
   for (int i = 0; i < 32767; ++i) {
     r.input += std::to_string(1 + i % 97) + " 32767 " +
                std::to_string(i % 32768) + "\n";
   }
-  start(r);
+  startqaro(r);
   ASSERT_EQ(r.status, qarodone) << r.err;
   ASSERT_GT(r.writes.size(), 2U);
   for (std::size_t i = 1; i + 1 < r.writes.size(); ++i) {
@@ -174,10 +107,10 @@ TEST(Dialogue, LargeRunWritesLargeBlocks) {
 void *nostorage(std::size_t, std::size_t) { return nullptr; }
 
 TEST(Dialogue, NoStorageForTheArrays) {
-  run r;
+  memrun r;
   r.input = "2\n10 10 2\n100 10 8\n";
   r.allocfn = nostorage;
-  start(r);
+  startqaro(r);
   EXPECT_EQ(r.status, qarofailed);
   EXPECT_EQ(r.err, "Недостаточно памяти для данных опытов\n");
   EXPECT_TRUE(endswith(r.out, "следующих опытах\n\n"));
@@ -188,10 +121,10 @@ TEST(Dialogue, NoStorageForTheArrays) {
 TEST(Dialogue, OutputFailureEndsTheRun) {
   for (std::size_t limit :
        {std::size_t{0}, std::size_t{100}, std::size_t{200000}}) {
-    run r;
+    memrun r;
     r.endless = true;
     r.outlimit = limit;
-    start(r);
+    startqaro(r);
     EXPECT_EQ(r.status, qarofailed) << limit;
     EXPECT_EQ(r.err, "Не удалось вывести результаты\n") << limit;
   }
@@ -199,10 +132,10 @@ TEST(Dialogue, OutputFailureEndsTheRun) {
 
 #if QARO_HAVE_ICONV && QARO_TEST_CHARSETS
 TEST(Dialogue, ConvertedToTheUsersCharacterSet) {
-  run r;
+  memrun r;
   r.input = "2\n10 10 2\n100 10 8\n";
   r.codeset = "KOI8-R";
-  start(r);
+  startqaro(r);
   ASSERT_EQ(r.status, qarodone);
   // "Опыт 1" in KOI8-R, and the numbers as they are.
   EXPECT_NE(r.out.find("\xef\xd0\xd9\xd4 1\n"), std::string::npos);

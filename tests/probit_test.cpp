@@ -1,5 +1,6 @@
 // qaro-probit's analysis against published figures, its three input forms,
 // its input errors and the data it cannot estimate from.
+#include "memrun.h"
 #include "probit/fit.h"
 #include "probit/input.h"
 #include "probit/report.h"
@@ -202,19 +203,6 @@ TEST(Probit, LimitsThatDoNotExist) {
   EXPECT_TRUE(probitlethal(wide, 0.5).limits);
 }
 
-std::size_t readstring(void *ctx, char *buf, std::size_t cap) {
-  auto *s = static_cast<std::string *>(ctx);
-  const std::size_t n = std::min(cap, s->size());
-  std::memcpy(buf, s->data(), n);
-  s->erase(0, n);
-  return n;
-}
-
-bool appendstring(void *ctx, const char *p, std::size_t n) {
-  static_cast<std::string *>(ctx)->append(p, n);
-  return true;
-}
-
 // The QARO figure beside the analysis is qaro's own line, digit for digit.
 TEST(Probit, QaroFigureIsQaros) {
   for (const std::string &data : {std::string(rotenone), beetles()}) {
@@ -225,16 +213,10 @@ TEST(Probit, QaroFigureIsQaros) {
       std::snprintf(row, sizeof row, "%.17g %d %d\n", g.dose, g.total, g.dead);
       dialogue += row;
     }
-    std::string out;
-    std::string err;
-    qaroio io{};
-    io.readfn = readstring;
-    io.readctx = &dialogue;
-    io.writefn = appendstring;
-    io.writectx = &out;
-    io.errorfn = appendstring;
-    io.errorctx = &err;
-    ASSERT_EQ(qaro(io), qarodone);
+    memrun run;
+    run.input = dialogue;
+    ASSERT_EQ(startqaro(run), qarodone);
+    const std::string &out = run.out;
     const std::string report = probitreport(d, probitcontrol::estimate,
                                             fitted(d), probitqaroestimate(d));
     const std::string line = out.substr(out.rfind("QARO="));

@@ -11,6 +11,7 @@
 //   - no line outside a quoted token shows nan or inf;
 //   - the output is the same whether the input arrives at once or a byte at
 //     a time.
+#include "../memrun.h"
 #include "normal.h"
 #include "qaro.h"
 
@@ -25,47 +26,6 @@
 #include <string_view>
 
 namespace {
-
-// ---- running the program --------------------------------------------------
-
-struct capture {
-  std::string_view input;
-  std::size_t pos = 0;
-  std::size_t chunk = 0;
-  std::string out;
-  std::string err;
-};
-
-std::size_t readcapture(void *ctx, char *buf, std::size_t cap) {
-  auto *c = static_cast<capture *>(ctx);
-  std::size_t n = c->input.size() - c->pos;
-  n = n < cap ? n : cap;
-  n = n < c->chunk ? n : c->chunk;
-  std::memcpy(buf, c->input.data() + c->pos, n);
-  c->pos += n;
-  return n;
-}
-
-bool writeout(void *ctx, const char *p, std::size_t n) {
-  static_cast<capture *>(ctx)->out.append(p, n);
-  return true;
-}
-
-bool writeerr(void *ctx, const char *p, std::size_t n) {
-  static_cast<capture *>(ctx)->err.append(p, n);
-  return true;
-}
-
-int runqaro(capture &c) {
-  qaroio io{};
-  io.readfn = readcapture;
-  io.readctx = &c;
-  io.writefn = writeout;
-  io.writectx = &c;
-  io.errorfn = writeerr;
-  io.errorctx = &c;
-  return qaro(io);
-}
 
 // ---- the model ------------------------------------------------------------
 
@@ -272,14 +232,14 @@ int occurrences(std::string_view text, std::string_view what) {
   return count;
 }
 
-[[noreturn]] void fault(const char *what, const capture &c) {
+[[noreturn]] void fault(const char *what, const memrun &c) {
   std::fprintf(stderr,
                "fuzz property failed: %s\n--- stdout\n%s\n--- stderr\n%s\n",
                what, c.out.c_str(), c.err.c_str());
   std::abort();
 }
 
-void check(bool ok, const char *what, const capture &c) {
+void check(bool ok, const char *what, const memrun &c) {
   if (!ok) {
     fault(what, c);
   }
@@ -317,15 +277,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data,
                                       std::size_t size) {
   const std::string_view input(reinterpret_cast<const char *>(data), size);
 
-  capture whole;
-  whole.input = input;
-  whole.chunk = static_cast<std::size_t>(-1);
-  const int status = runqaro(whole);
+  memrun whole;
+  whole.input.assign(input);
+  const int status = startqaro(whole);
 
-  capture bytes;
-  bytes.input = input;
+  memrun bytes;
+  bytes.input.assign(input);
   bytes.chunk = 1;
-  const int bytestatus = runqaro(bytes);
+  const int bytestatus = startqaro(bytes);
   check(bytestatus == status && bytes.out == whole.out &&
             bytes.err == whole.err,
         "a byte at a time gives other output", whole);

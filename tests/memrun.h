@@ -1,0 +1,87 @@
+// The dialogue run in-process on strings, for the tests and the fuzz
+// target: input handed out in chunks of any size, output and standard
+// error collected, and failures of output or storage on demand.
+#ifndef QARO_TESTS_MEMRUN_H
+#define QARO_TESTS_MEMRUN_H
+
+#include "qaro.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+struct memrun {
+  // Input, handed out in chunks of at most chunk bytes, or one line at a
+  // time when bylines (as a terminal does).
+  std::string input;
+  std::size_t chunk = 1 << 20;
+  bool bylines = false;
+  std::size_t pos = 0;
+  // Input without end: "x " for ever.
+  bool endless = false;
+  // Output fails once this many bytes have been written.
+  std::size_t outlimit = static_cast<std::size_t>(-1);
+  const char *codeset = nullptr;
+  void *(*allocfn)(std::size_t, std::size_t) = nullptr;
+
+  std::string out;
+  std::string err;
+  std::vector<std::size_t> writes;
+  // What had been written when each read was made, if recordreads.
+  bool recordreads = false;
+  std::vector<std::string> shownatread;
+  int status = -1;
+};
+
+inline std::size_t readmemrun(void *ctx, char *buf, std::size_t cap) {
+  auto *r = static_cast<memrun *>(ctx);
+  if (r->recordreads) {
+    r->shownatread.push_back(r->out);
+  }
+  if (r->endless) {
+    for (std::size_t i = 0; i < cap; ++i) {
+      buf[i] = i % 2 == 0 ? 'x' : ' ';
+    }
+    return cap - cap % 2;
+  }
+  std::size_t n = std::min({r->input.size() - r->pos, cap, r->chunk});
+  if (r->bylines) {
+    const std::size_t eol = r->input.find('\n', r->pos);
+    n = eol == std::string::npos ? n : std::min(n, eol + 1 - r->pos);
+  }
+  std::memcpy(buf, r->input.data() + r->pos, n);
+  r->pos += n;
+  return n;
+}
+
+inline bool writememrun(void *ctx, const char *p, std::size_t n) {
+  auto *r = static_cast<memrun *>(ctx);
+  if (r->out.size() + n > r->outlimit) {
+    return false;
+  }
+  r->out.append(p, n);
+  r->writes.push_back(n);
+  return true;
+}
+
+inline bool errormemrun(void *ctx, const char *p, std::size_t n) {
+  static_cast<memrun *>(ctx)->err.append(p, n);
+  return true;
+}
+
+inline int startqaro(memrun &r) {
+  qaroio io{};
+  io.readfn = readmemrun;
+  io.readctx = &r;
+  io.writefn = writememrun;
+  io.writectx = &r;
+  io.errorfn = errormemrun;
+  io.errorctx = &r;
+  io.codeset = r.codeset;
+  io.allocfn = r.allocfn;
+  r.status = qaro(io);
+  return r.status;
+}
+
+#endif
