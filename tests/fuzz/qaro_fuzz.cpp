@@ -10,11 +10,14 @@
 //     program's own messages on standard error;
 //   - no line outside a quoted token shows nan or inf;
 //   - the output is the same whether the input arrives at once or a byte at
-//     a time.
+//     a time;
+//   - in KOI8-R it is the UTF-8 output converted, where the input is ASCII
+//     (other bytes are the user's own characters, shown as they decode).
 #include "../memrun.h"
 #include "normal.h"
 #include "qaro.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cfloat>
 #include <cmath>
@@ -22,6 +25,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iconv.h>
 #include <string>
 #include <string_view>
 
@@ -245,6 +249,21 @@ void check(bool ok, const char *what, const memrun &c) {
   }
 }
 
+std::string tokoi8(const std::string &utf8) {
+  static const iconv_t cd = iconv_open("KOI8-R", "UTF-8");
+  std::string result(utf8.size(), '\0');
+  char *in = const_cast<char *>(utf8.data());
+  std::size_t inleft = utf8.size();
+  char *out = result.data();
+  std::size_t outleft = result.size();
+  iconv(cd, nullptr, nullptr, nullptr, nullptr);
+  if (iconv(cd, &in, &inleft, &out, &outleft) == static_cast<std::size_t>(-1)) {
+    return "(not convertible)";
+  }
+  result.resize(result.size() - outleft);
+  return result;
+}
+
 bool endswith(std::string_view s, std::string_view tail) {
   return s.size() >= tail.size() && s.substr(s.size() - tail.size()) == tail;
 }
@@ -288,6 +307,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data,
   check(bytestatus == status && bytes.out == whole.out &&
             bytes.err == whole.err,
         "a byte at a time gives other output", whole);
+
+  memrun koi8;
+  koi8.input.assign(input);
+  koi8.codeset = "KOI8-R";
+  const int koi8status = startqaro(koi8);
+  const bool ascii = std::all_of(input.begin(), input.end(), [](char ch) {
+    return static_cast<unsigned char>(ch) < 0x80;
+  });
+  if (ascii) {
+    check(koi8status == status && koi8.out == tokoi8(whole.out) &&
+              koi8.err == tokoi8(whole.err),
+          "KOI8-R output is not the UTF-8 output converted", whole);
+  }
 
   model m;
   m.in = input;
