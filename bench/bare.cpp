@@ -17,7 +17,8 @@ namespace {
 
 void fixed(std::string &out, double v) {
   char buf[400];
-  char *end = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, 6).ptr;
+  char *end =
+      std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, 6).ptr;
   out.append(buf, end);
 }
 
@@ -92,8 +93,8 @@ int main(int argc, char **argv) {
   const double count = n;
   const double xmean = xsum / count;
   const double ymean = ysum / count;
-  const double regr = (sumprod - count * xmean * ymean) /
-                      (ysumsqu - count * ymean * ymean);
+  const double regr =
+      (sumprod - count * xmean * ymean) / (ysumsqu - count * ymean * ymean);
   out += "QARO=";
   fixed(out, std::pow(10.0, xmean - regr * ymean));
   out += "\n";
