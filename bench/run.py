@@ -10,6 +10,7 @@
 import os
 import random
 import re
+import shutil
 import statistics
 import struct
 import subprocess
@@ -111,6 +112,27 @@ out_q, out_b = compare("qaro", [qaro], large_in, "bare work", [bare, large_bin],
 if out_q != out_b:
     sys.exit("bench_bare does not write what qaro writes")
 print(f"\n(the same {len(out_q)} bytes of output from both)\n")
+
+
+def instructions(cmd, stdin_path):
+    """Instructions executed, counted by callgrind: the same count on every
+    run of the same binary and input, whatever else the machine does."""
+    log = os.path.join(work, "callgrind.log")
+    with open(stdin_path or os.devnull, "rb") as stdin:
+        subprocess.run(["valgrind", "--tool=callgrind", f"--log-file={log}",
+                        f"--callgrind-out-file={work}/callgrind.out"] + cmd,
+                       stdin=stdin, stdout=subprocess.DEVNULL, env=env, check=True)
+    return int(re.search(r"Collected : (\d+)", open(log).read()).group(1))
+
+
+if shutil.which("valgrind"):
+    iq = instructions([qaro], large_in)
+    ib = instructions([bare, large_bin], None)
+    print("| program | instructions (callgrind) |")
+    print("|---|---|")
+    print(f"| qaro | {iq:,} |")
+    print(f"| bare work | {ib:,} |")
+    print(f"| ratio | {iq / ib:.3f} |\n")
 
 print("### (b) two experiments against a minimal C++ program\n")
 print("| program | wall (median) | cpu (median) |")
