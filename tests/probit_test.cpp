@@ -193,6 +193,23 @@ TEST(Probit, NaturalMortality) {
   EXPECT_NEAR(obs.a + obs.b * ld.logdose, 0.0, 1e-12);
 }
 
+// Fisher scoring with the expected information overshot here by a factor
+// near 2 and swung between two points, never meeting its stop test, until
+// a step to the top of the parabola along the direction was added.
+TEST(Probit, ScoringDoesNotSwing) {
+  const probitdata d =
+      read("32.524519659249385 80 3\n35.71161357842715 37 1\n"
+           "150.60864850566324 75 70\n165.60748104722165 51 49\n"
+           "0 46 2\n");
+  for (probitcontrol c : {probitcontrol::estimate, probitcontrol::observed}) {
+    const probitfit f = fitted(d, c);
+    EXPECT_LT(f.iterations, 100);
+    // The steep slope the data show.
+    EXPECT_GT(f.b, 5.0);
+    EXPECT_LT(f.b, 10.0);
+  }
+}
+
 // Where the slope is not significantly different from 0 (g >= 1) the
 // fiducial limits do not exist.
 TEST(Probit, LimitsThatDoNotExist) {

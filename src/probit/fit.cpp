@@ -15,9 +15,16 @@ constexpr double invsqrt2pi = 0.3989422804014327;
 // Below this the fitted probability of a group is held, so that a group
 // far in a tail still has a finite weight.
 constexpr double pmin = 1e-300;
-constexpr int maxiterations = 200;
-// Scoring stops when no parameter moves by more than this, relatively.
+// Scoring converges linearly where the expected information is far from
+// the observed one (a natural mortality, a steep line): allow for it.
+constexpr int maxiterations = 2000;
+// Scoring stops when no parameter moves by more than this many of its
+// standard errors: far below any digit the analysis reports.
 constexpr double converged = 1e-12;
+// A line whose deviate changes by more than this across the doses given is
+// a step: the fractions jump from the natural mortality to 1 (or 0), and
+// the likelihood keeps rising as the line steepens.
+constexpr double steepest = 100;
 // SPSS's and ecotox's rule: heterogeneity is significant below this p.
 constexpr double heterogeneityp = 0.15;
 
@@ -194,6 +201,12 @@ probitstatus probitestimate(const probitdata &data, probitcontrol control,
   if (!twodoses || !twofractions) {
     return probitstatus::nospread;
   }
+  double xmin = g[0].x;
+  double xmax = g[0].x;
+  for (const obs &o : g) {
+    xmin = std::min(xmin, o.x);
+    xmax = std::max(xmax, o.x);
+  }
   const double nc = data.controltotal;
   const double rc = data.controldead;
   if (nc > 0 && rc == nc) {
@@ -202,7 +215,9 @@ probitstatus probitestimate(const probitdata &data, probitcontrol control,
 
   double c = nc > 0 ? rc / nc : 0;
   int k = nc > 0 && control == probitcontrol::estimate ? 3 : 2;
-  if (k == 2 && separated(g) && c == 0) {
+  // Without deaths in a control group the natural mortality can be 0, and
+  // separated fractions then have no finite maximum.
+  if (rc == 0 && separated(g)) {
     return probitstatus::separated;
   }
 
@@ -236,31 +251,63 @@ probitstatus probitestimate(const probitdata &data, probitcontrol control,
     double u[3];
     double info[3][3];
     scoring(g, nc, rc, a, b, c, k, u, info);
-    if (!solve(info, u, k)) {
+    double inv[3][3];
+    const double score[3] = {u[0], u[1], u[2]};
+    if (!invert(info, inv, k) || !solve(info, u, k)) {
       return probitstatus::noconverge;
     }
-    // Halve the step until the likelihood does not fall.
+    // The likelihood along the scoring direction u, from the step t.
+    const auto at = [&](double t, double &ta, double &tb, double &tc) {
+      ta = a + t * u[0];
+      tb = b + t * u[1];
+      tc = k == 3 ? std::max(c + t * u[2], 0.0) : c;
+      return loglik(g, nc, rc, ta, tb, tc);
+    };
+    // Halve the step until the likelihood does not fall; then, since the
+    // expected information may misjudge the length of the step (by a factor
+    // near 2 where it differs much from the observed one, and scoring then
+    // swings to and fro), take the top of the parabola through the slope
+    // at 0 and the value at the step, where that is higher still.
     double step = 1;
-    double na = a, nb = b, ncc = c, nll = ll;
-    for (int half = 0; half < 60; ++half) {
-      na = a + step * u[0];
-      nb = b + step * u[1];
-      ncc = k == 3 ? c + step * u[2] : c;
-      if (k == 3 && ncc < 0) {
-        ncc = 0;
-      }
-      nll = loglik(g, nc, rc, na, nb, ncc);
-      if (nll >= ll - 1e-12 * std::fabs(ll)) {
-        break;
-      }
+    double na = a, nb = b, ncc = c;
+    double nll = at(step, na, nb, ncc);
+    for (int half = 0; half < 60 && !(nll >= ll); ++half) {
       step /= 2;
+      nll = at(step, na, nb, ncc);
+    }
+    if (!(nll >= ll)) {
+      // Not even a tiny step gains: the maximum is reached to rounding.
+      na = a;
+      nb = b;
+      ncc = c;
+      nll = ll;
+    } else {
+      double slope = 0;
+      for (int j = 0; j < k; ++j) {
+        slope += score[j] * u[j];
+      }
+      const double bend = nll - ll - slope * step;
+      if (bend < 0) {
+        const double top =
+            std::clamp(-slope * step * step / (2 * bend), step / 4, 4 * step);
+        double ta = 0, tb = 0, tc = 0;
+        const double tll = at(top, ta, tb, tc);
+        if (tll > nll) {
+          na = ta;
+          nb = tb;
+          ncc = tc;
+          nll = tll;
+        }
+      }
     }
     if (k == 3 && ncc >= 1) {
       return probitstatus::noconverge;
     }
-    done = std::fabs(na - a) <= converged * (1 + std::fabs(a)) &&
-           std::fabs(nb - b) <= converged * (1 + std::fabs(b)) &&
-           std::fabs(ncc - c) <= converged * (1 + std::fabs(c));
+    const double moved[3] = {na - a, nb - b, ncc - c};
+    done = true;
+    for (int j = 0; j < k; ++j) {
+      done = done && std::fabs(moved[j]) <= converged * std::sqrt(inv[j][j]);
+    }
     a = na;
     b = nb;
     c = ncc;
@@ -271,12 +318,13 @@ probitstatus probitestimate(const probitdata &data, probitcontrol control,
       fit.cboundary = true;
       done = false;
     }
-    if (!std::isfinite(a) || !std::isfinite(b) || std::fabs(b) > 1e6) {
+    if (!std::isfinite(a) || !std::isfinite(b) ||
+        std::fabs(b) * (xmax - xmin) > steepest) {
       return probitstatus::separated;
     }
   }
   if (!done) {
-    return separated(g) ? probitstatus::separated : probitstatus::noconverge;
+    return probitstatus::noconverge;
   }
   fit.a = a;
   fit.b = b;

@@ -27,7 +27,8 @@ enum class probitstatus {
   toofew,     // fewer than two groups with doses
   nospread,   // a single dose, or every fraction the same
   separated,  // the fractions jump from 0 to 1: no finite maximum
-  noconverge, // the scoring found no maximum
+  noconverge, // the scoring found no maximum: most often a jump that the
+              // natural mortality hides from the separation test
   controlall, // every control animal died: nothing left to estimate
 };
 
