@@ -54,13 +54,16 @@ std::string label(double v) {
   return {buf, r.ptr};
 }
 
-// Shortest text that reads back as the same double, for JSON.
+// A figure for JSON: ten significant digits, far beyond what the data
+// support, and the same on every platform (the C libraries' exp, log and
+// erfc differ in the last bits, and the fit with them).
 std::string exact(double v) {
   if (!std::isfinite(v)) {
     return "null";
   }
   char buf[64];
-  const auto r = std::to_chars(buf, buf + sizeof buf, v);
+  const auto r =
+      std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, 10);
   return {buf, r.ptr};
 }
 
@@ -189,7 +192,7 @@ std::string probitreport(const probitdata &data, probitcontrol control,
          right(how, 18) + "\n";
   }
   r += "Ковариация a и b: " + num(fit.cov[0][1]) + "\n";
-  r += "Итераций: " + std::to_string(fit.iterations) + "\n\n";
+  r += "\n";
 
   if (fit.df > 0) {
     r += "Хи-квадрат Пирсона " + fixed(fit.pearson, 3) + " при " +
@@ -291,7 +294,6 @@ std::string probitjson(const probitdata &data, probitcontrol control,
     j += "]";
   }
   j += "],\n";
-  j += "  \"iterations\": " + std::to_string(fit.iterations) + ",\n";
   j += "  \"chi_square\": {\"pearson\": " + exact(fit.pearson) +
        ", \"deviance\": " + exact(fit.deviance) +
        ", \"df\": " + std::to_string(fit.df) +
