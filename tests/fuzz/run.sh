@@ -11,7 +11,9 @@ cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz >/dev/null
 corpus=build/fuzz/corpus
 mkdir -p "$corpus" build/fuzz/artifacts
-cp tests/golden/*.in tests/fuzz/seeds/* "$corpus"/
+for seed in tests/golden/*.in tests/fuzz/seeds/*; do
+  cp "$seed" "$corpus/$(basename "$(dirname "$seed")")-$(basename "$seed")"
+done
 exec build/fuzz/tests/fuzz/qaro_fuzz "$corpus" \
   -dict=tests/fuzz/qaro.dict -max_total_time="$seconds" -timeout=10 \
   -rss_limit_mb=512 -max_len=4096 -print_final_stats=1 \
