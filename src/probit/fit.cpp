@@ -335,40 +335,70 @@ double ccurvature(double n, double r, double p, double q, double slope) {
 // the scoring creeps in C, and the curvature is used for the step.
 constexpr double creepratio = 10;
 
-// Score and expected information of (alpha, b[, C]): k = 3 with C free and
-// off its bound; with curvatureforc, C's own entry the likelihood's
-// curvature (for the step, not for the covariance).
-void scoreandinformation(const problem &pr, const point &pt, int k,
-                         bool curvatureforc, double u[3], double info[3][3]) {
-  double observedcc = 0;
-  for (int i = 0; i < 3; ++i) {
-    u[i] = 0;
-    for (int j = 0; j < 3; ++j) {
-      info[i][j] = 0;
-    }
-  }
+// What the scoring needs at a point, from one evaluation of each group's
+// tails: the log-likelihood, and over the groups with doses the score and
+// expected information of (alpha, b, C) and the likelihood's own curvature
+// in C.  The control group's part of the score and information is added by
+// scoring(), which alone knows whether C is a parameter.
+struct evaluation {
+  double ll;
+  double u[3];
+  double info[3][3];
+  double cc;
+};
+
+void evaluate(const problem &pr, const point &pt, evaluation &e,
+              bool withloglik = true) {
+  e = evaluation{};
+  const double c = pt.c;
   for (const dosegroup &g : pr.groups) {
     const double eta = pt.alpha + pt.b * g.x;
     double lower = 0;
     double upper = 0;
     tails(pr.link, eta, lower, upper);
-    const double p = std::max(pt.c + (1 - pt.c) * lower, probitpmin);
-    const double q = std::max((1 - pt.c) * upper, probitpmin);
-    const double f = (1 - pt.c) * density(pr.link, eta);
+    const double p = std::max(c + (1 - c) * lower, probitpmin);
+    const double q = std::max((1 - c) * upper, probitpmin);
+    if (withloglik) {
+      e.ll += binomialloglik(g.n, g.r, p, q);
+    }
+    const double f = (1 - c) * density(pr.link, eta);
     const double d[3] = {f, f * g.x, upper};
     const double w = 1 / (p * q);
-    for (int i = 0; i < k; ++i) {
-      u[i] += (g.r - g.n * p) * w * d[i];
-      for (int j = 0; j < k; ++j) {
-        info[i][j] += g.n * w * d[i] * d[j];
+    const double residual = (g.r - g.n * p) * w;
+    for (int i = 0; i < 3; ++i) {
+      e.u[i] += residual * d[i];
+      for (int j = 0; j <= i; ++j) {
+        e.info[i][j] += g.n * w * d[i] * d[j];
       }
     }
-    observedcc += ccurvature(g.n, g.r, p, q, upper);
+    e.cc += ccurvature(g.n, g.r, p, q, upper);
+  }
+  for (int i = 0; i < 3; ++i) {
+    for (int j = i + 1; j < 3; ++j) {
+      e.info[i][j] = e.info[j][i];
+    }
+  }
+  // The control group's term even at C = 0: deaths in the control then
+  // make the likelihood 0, and no step may clamp C to 0 for a gain.
+  e.ll += binomialloglik(pr.controln, pr.controlr, c, 1 - c);
+}
+
+// Score and expected information of (alpha, b[, C]) from an evaluation at
+// pt: k = 3 with C free and off its bound; with curvatureforc, C's own
+// entry the likelihood's curvature (for the step, not for the covariance).
+void scoring(const problem &pr, const point &pt, const evaluation &e, int k,
+             bool curvatureforc, double u[3], double info[3][3]) {
+  for (int i = 0; i < 3; ++i) {
+    u[i] = i < k ? e.u[i] : 0;
+    for (int j = 0; j < 3; ++j) {
+      info[i][j] = i < k && j < k ? e.info[i][j] : 0;
+    }
   }
   if (k == 3) {
     const double c = pt.c;
     u[2] += pr.controlr / c - (pr.controln - pr.controlr) / (1 - c);
-    observedcc += ccurvature(pr.controln, pr.controlr, c, 1 - c, 1);
+    const double observedcc =
+        e.cc + ccurvature(pr.controln, pr.controlr, c, 1 - c, 1);
     // The expected information for C is n (dP/dC)^2 / (P Q), which, where
     // P is small (a small C, groups with no deaths), is far above the
     // curvature the likelihood has: the scoring would creep in C by a
@@ -383,23 +413,13 @@ void scoreandinformation(const problem &pr, const point &pt, int k,
   }
 }
 
-// The score of C at a point, and the likelihood's curvature in C there;
-// for the condition of a maximum on the bound C = 0, where the score must
-// be <= 0.
-double cscore(const problem &pr, const point &pt, double &curvature) {
-  double u = 0;
-  curvature = 0;
-  for (const dosegroup &g : pr.groups) {
-    double p = 0;
-    double q = 0;
-    probability(pr.link, pt.c, pt.alpha + pt.b * g.x, p, q);
-    double lower = 0;
-    double upper = 0;
-    tails(pr.link, pt.alpha + pt.b * g.x, lower, upper);
-    u += (g.r - g.n * p) / (p * q) * upper;
-    curvature += ccurvature(g.n, g.r, p, q, upper);
-  }
-  curvature += ccurvature(pr.controln, pr.controlr, pt.c, 1 - pt.c, 1);
+// The score of C at a point, from its evaluation, and the likelihood's
+// curvature in C there; for the condition of a maximum on the bound C = 0,
+// where the score must be <= 0.
+double cscore(const problem &pr, const point &pt, const evaluation &e,
+              double &curvature) {
+  curvature = e.cc + ccurvature(pr.controln, pr.controlr, pt.c, 1 - pt.c, 1);
+  double u = e.u[2];
   if (pr.controlr > 0) {
     u += pr.controlr / pt.c;
   }
@@ -485,13 +505,13 @@ std::vector<double> cstarts(const problem &pr) {
 // that differs from one C library to another; Newton's steps reach the
 // maximum itself in a few.  False where the observed information is
 // singular or the direction does not climb.
-bool newtondirection(const problem &pr, const point &pt, int k,
-                     const double score[3], double direction[3],
+bool newtondirection(const problem &pr, const point &pt, const evaluation &at,
+                     int k, const double score[3], double direction[3],
                      double &decrement) {
   double u[3];
   double info[3][3];
   double inv[3][3];
-  scoreandinformation(pr, pt, k, false, u, info);
+  scoring(pr, pt, at, k, false, u, info);
   if (!invert(info, inv, k)) {
     return false;
   }
@@ -506,14 +526,17 @@ bool newtondirection(const problem &pr, const point &pt, int k,
     }
     double up[3];
     double down[3];
+    evaluation there{};
     point moved = pt;
     double *coordinate = j == 0 ? &moved.alpha : j == 1 ? &moved.b : &moved.c;
     *coordinate += h;
-    scoreandinformation(pr, moved, k, false, up, info);
+    evaluate(pr, moved, there, false);
+    scoring(pr, moved, there, k, false, up, info);
     moved = pt;
     coordinate = j == 0 ? &moved.alpha : j == 1 ? &moved.b : &moved.c;
     *coordinate -= h;
-    scoreandinformation(pr, moved, k, false, down, info);
+    evaluate(pr, moved, there, false);
+    scoring(pr, moved, there, k, false, down, info);
     for (int i = 0; i < k; ++i) {
       observed[i][j] = -(up[i] - down[i]) / (2 * h);
     }
@@ -542,18 +565,20 @@ bool newtondirection(const problem &pr, const point &pt, int k,
 struct stepresult {
   bool solved;      // false: the information is singular
   double decrement; // u' I^-1 u at the point the step starts from
+  bool done;        // the point the step starts from is the maximum
   bool gained;      // some step along the direction does not lose
   point next;
-  double nextll;
+  evaluation nextat;
 };
 
 // The covariance of (alpha, b[, C]) at pt: the inverse of the expected
 // information, made symmetric.
-bool covariance(const problem &pr, const point &pt, int k, double cov[3][3]) {
+bool covariance(const problem &pr, const point &pt, const evaluation &at, int k,
+                double cov[3][3]) {
   double u[3];
   double info[3][3];
   double inv[3][3] = {};
-  scoreandinformation(pr, pt, k, false, u, info);
+  scoring(pr, pt, at, k, false, u, info);
   if (!invert(info, inv, k)) {
     return false;
   }
@@ -572,23 +597,29 @@ bool covariance(const problem &pr, const point &pt, int k, double cov[3][3]) {
   return true;
 }
 
-// One scoring step from pt, with C (if free, k = 3) kept in [0, 1]: halve
-// the step until the likelihood does not fall; then, since the expected
-// information may misjudge the length of the step (by a factor near 2
-// where it differs much from the observed one, and scoring then swings to
-// and fro), take the top of the parabola through the slope at 0 and the
-// value at the step, where that is higher still.
-stepresult scoringstep(const problem &pr, const point &pt, double ll, int k,
-                       double lastdecrement, bool &newton) {
+// Where the top of the parabola (below) lies within this factor of the step
+// taken, going there would add less than a tenth to the step's gain: not
+// worth another evaluation.
+constexpr double parabolanear = 1.25;
+
+// One scoring step from pt (evaluated as `at`), with C (if free, k = 3)
+// kept in [0, 1]: halve the step until the likelihood does not fall; then,
+// since the expected information may misjudge the length of the step (by a
+// factor near 2 where it differs much from the observed one, and scoring
+// then swings to and fro), take the top of the parabola through the slope
+// at 0 and the value at the step, where that is higher still.
+stepresult scoringstep(const problem &pr, const point &pt, const evaluation &at,
+                       int k, double lastdecrement, bool &newton) {
   stepresult s{};
   double u[3];
   double info[3][3];
   double score[3];
+  const double ll = at.ll;
   // With C's curvature in place of its expected information first; the
   // expected information alone where that matrix is no longer positive
   // definite (the step would not climb).
   for (const bool curvatureforc : {k == 3, false}) {
-    scoreandinformation(pr, pt, k, curvatureforc, u, info);
+    scoring(pr, pt, at, k, curvatureforc, u, info);
     std::copy(u, u + 3, score);
     s.solved = solve(info, u, k);
     s.decrement = 0;
@@ -607,60 +638,72 @@ stepresult scoringstep(const problem &pr, const point &pt, double ll, int k,
   // as good and cheaper, but once it has crept, its information misjudges
   // the step, and a whole step of it near the maximum (below) would lose.
   if (newton || s.decrement > creeping * lastdecrement) {
-    newton = newtondirection(pr, pt, k, score, u, s.decrement) || newton;
+    newton = newtondirection(pr, pt, at, k, score, u, s.decrement) || newton;
+  }
+  // At the floor of rounding the decrement stops shrinking (a step then
+  // trades one last bit for another); quadratic and even linear
+  // convergence shrink it by far more than stalled.
+  if (s.decrement <= decrementdone ||
+      (s.decrement <= decrementrounding &&
+       s.decrement > stalledratio * lastdecrement)) {
+    s.done = true;
+    return s;
   }
   // The longest step: no group's deviate moves by more than
   // maxdeviatemove and the spread of the deviates now (so that the line
-  // may double its steepness in a step, not more).  A step that leaps to a line
-  // hundreds of times steeper lands near a limit at infinity, where the
-  // information vanishes, and the scoring is lost there though a finite maximum
-  // lies higher.
+  // may double its steepness in a step, not more).  A step that leaps to a
+  // line hundreds of times steeper lands near a limit at infinity, where the
+  // information vanishes, and the scoring is lost there though a finite
+  // maximum lies higher.
   const double move = std::fabs(u[0]) + std::fabs(u[1]) * pr.xspan;
   const double allowed = maxdeviatemove + std::fabs(pt.b) * pr.xspan;
   const double longest = move > 0 ? allowed / move : infinity;
-  const auto along = [&](double t, point &to) {
+  const auto along = [&](double t, point &to, evaluation &e) {
     to.alpha = pt.alpha + t * u[0];
     to.b = pt.b + t * u[1];
     to.c = k == 3 ? std::clamp(pt.c + t * u[2], 0.0, 1.0) : pt.c;
-    return loglik(pr, to);
+    evaluate(pr, to, e);
   };
   double step = std::min(1.0, longest);
   s.next = pt;
-  s.nextll = along(step, s.next);
+  along(step, s.next, s.nextat);
   // Near the maximum the gain of a step, about half the decrement, drowns
   // in the rounding of the likelihood, which then cannot judge it: the
   // full step is taken, as long as the likelihood stays finite.
   const double rounding =
       roundingmargin * std::numeric_limits<double>::epsilon() * std::fabs(ll);
   if (s.decrement < std::max(fullstepdecrement, rounding) &&
-      std::isfinite(s.nextll)) {
+      std::isfinite(s.nextat.ll)) {
     s.gained = true;
     return s;
   }
   // Halved until the likelihood rises: a step where it stays the same to
   // the last bit may lie just where the loss of too long a step meets the
   // gain, and a shorter one still gains.
-  for (int half = 0; half < 60 && !(s.nextll > ll); ++half) {
+  for (int half = 0; half < 60 && !(s.nextat.ll > ll); ++half) {
     step /= 2;
-    s.nextll = along(step, s.next);
+    along(step, s.next, s.nextat);
   }
   // A step that changes nothing is no gain.
-  if (!(s.nextll > ll)) {
+  if (!(s.nextat.ll > ll)) {
     s.next = pt;
-    s.nextll = ll;
+    s.nextat = at;
     return s;
   }
   s.gained = true;
-  const double bend = s.nextll - ll - s.decrement * step;
+  const double bend = s.nextat.ll - ll - s.decrement * step;
   if (bend < 0) {
     const double top =
         std::clamp(-s.decrement * step * step / (2 * bend), step / 4,
                    std::max(step, std::min(4 * step, longest)));
-    point there{};
-    const double there_ll = along(top, there);
-    if (there_ll > s.nextll) {
-      s.next = there;
-      s.nextll = there_ll;
+    if (top > parabolanear * step || top * parabolanear < step) {
+      point there{};
+      evaluation thereat{};
+      along(top, there, thereat);
+      if (thereat.ll > s.nextat.ll) {
+        s.next = there;
+        s.nextat = thereat;
+      }
     }
   }
   return s;
@@ -670,9 +713,9 @@ stepresult scoringstep(const problem &pr, const point &pt, double ll, int k,
 // leaves it: score for C <= 0.  Where it rises, C leaves the bound by the
 // largest step along C alone (from a Newton step on the curvature,
 // halved) that gains.
-bool leavebound(const problem &pr, point &pt, double &ll) {
+bool leavebound(const problem &pr, point &pt, evaluation &at) {
   double curvature = 0;
-  const double u = cscore(pr, pt, curvature);
+  const double u = cscore(pr, pt, at, curvature);
   if (!(u > 0)) {
     return false;
   }
@@ -680,10 +723,9 @@ bool leavebound(const problem &pr, point &pt, double &ll) {
   for (int half = 0; half < 60; ++half, t /= 2) {
     point to = pt;
     to.c = t;
-    const double l = loglik(pr, to);
-    if (l > ll) {
+    if (loglik(pr, to) > at.ll) {
       pt = to;
-      ll = l;
+      evaluate(pr, pt, at);
       return true;
     }
   }
@@ -712,11 +754,13 @@ maximum scoretomaximum(const problem &pr, double supremum, double cstart,
   maximum mx{};
   mx.pt = startvalues(pr, cstart);
   mx.pt.b *= steepen;
-  mx.ll = loglik(pr, mx.pt);
+  evaluation at{};
+  evaluate(pr, mx.pt, at);
   int k = pr.cfree ? 3 : 2;
   double decrement = infinity;
   bool newton = false;
   for (; mx.iterations < maxiterations; ++mx.iterations) {
+    mx.ll = at.ll;
     // Below the supremum at infinity and within rounding of it: the line
     // is steepening (or flattening) without end.  Above it, a finite
     // maximum exists, and the scoring goes on to it.
@@ -724,37 +768,34 @@ maximum scoretomaximum(const problem &pr, double supremum, double cstart,
       mx.status = probitstatus::separated;
       return mx;
     }
-    const stepresult s = scoringstep(pr, mx.pt, mx.ll, k, decrement, newton);
+    const stepresult s = scoringstep(pr, mx.pt, at, k, decrement, newton);
     if (!s.solved) {
       mx.status = probitstatus::noconverge;
       return mx;
     }
-    // At the floor of rounding the decrement stops shrinking (a step then
-    // trades one last bit for another); quadratic and even linear
-    // convergence shrink it by far more than stalled.
-    const bool stalled = !s.gained || s.decrement > stalledratio * decrement;
-    const bool done = s.decrement <= decrementdone ||
-                      (s.decrement <= decrementrounding && stalled);
+    // A step that cannot gain, where the decrement is already at the floor
+    // of rounding, ends the scoring too.
+    const bool done = s.done || (s.decrement <= decrementrounding && !s.gained);
     decrement = s.decrement;
     if (!done && !s.gained) {
       mx.status = probitstatus::noconverge;
       return mx;
     }
     if (done) {
-      if (k == 2 && pr.cfree && leavebound(pr, mx.pt, mx.ll)) {
+      if (k == 2 && pr.cfree && leavebound(pr, mx.pt, at)) {
         k = 3;
         continue;
       }
       mx.status = probitstatus::ok;
       mx.cfree = k == 3;
       mx.cbound = pr.cfree && k == 2;
-      if (!covariance(pr, mx.pt, k, mx.cov)) {
+      if (!covariance(pr, mx.pt, at, k, mx.cov)) {
         mx.status = probitstatus::noconverge;
       }
       return mx;
     }
     mx.pt = s.next;
-    mx.ll = s.nextll;
+    at = s.nextat;
     // C reached its bound 0: it leaves the parameters, until the score at
     // the bound's maximum says the likelihood rises inside.  For fixed a
     // and b the log-likelihood is concave in C (a sum of logarithms of
@@ -764,14 +805,16 @@ maximum scoretomaximum(const problem &pr, double supremum, double cstart,
     // n / (C (1 - C)) growing without end as C falls.
     // Only near a maximum: from far off, the best C for the a and b of the
     // moment may lie on the bound while the maximum lies inside.
-    if (k == 3 && pr.controlr == 0) {
+    if (k == 3 && pr.controlr == 0 &&
+        (mx.pt.c <= 0 || s.decrement < nearmaximum)) {
       point bound = mx.pt;
       bound.c = 0;
+      evaluation boundat{};
+      evaluate(pr, bound, boundat);
       double curvature = 0;
-      if (mx.pt.c <= 0 ||
-          (s.decrement < nearmaximum && !(cscore(pr, bound, curvature) > 0))) {
+      if (mx.pt.c <= 0 || !(cscore(pr, bound, boundat, curvature) > 0)) {
         mx.pt = bound;
-        mx.ll = loglik(pr, bound);
+        at = boundat;
         k = 2;
       }
     }
@@ -780,6 +823,7 @@ maximum scoretomaximum(const problem &pr, double supremum, double cstart,
       return mx;
     }
   }
+  mx.ll = at.ll;
   mx.status = probitstatus::noconverge;
   return mx;
 }
