@@ -2,15 +2,14 @@
 // The comparison of several series: the joint fits, the likelihood-ratio
 // tests, relative potency, lethal-dose ratios and the batch summary.
 //
-// No printed figures could be found for these through the sources at hand
-// (Finney's ch. 7 worked examples and the examples of Wheeler et al. 2006
-// and Lei and Sun 2018, BMC Pharmacol. Toxicol. 19:61, were not available
-// in full).  The tests therefore check the methods against independent
-// computations: R's glm and MASS::dose.p on Collett's budworm data, the
-// separate-lines model against the single fits of probitestimate, exact
-// answers where one series is another with its doses multiplied by a
-// factor, Fieller's limits against the equation they solve, and properties
-// over seeded random data.
+// Published figures: Lei and Sun (2018, BMC Pharmacol. Toxicol. 19:61),
+// Polo-Plus's and SPSS's results on Martin's rotenone, deguelin and mixture
+// and on five insect populations (the LeiSun tests).  Beside them,
+// independent computations: R's glm and MASS::dose.p on Collett's budworm
+// data, the separate-lines model against the single fits of
+// probitestimate, exact answers where one series is another with its doses
+// multiplied by a factor, Fieller's limits against the equation they
+// solve, and properties over seeded random data.
 #include "probit/compare.h"
 #include "probit/comparerun.h"
 #include "probit/fit.h"
@@ -602,6 +601,31 @@ TEST(Compare, HeterogeneousSeriesUseTheFForm) {
   EXPECT_GT(p.high, q.high);
 }
 
+// Lines that fit every group exactly (fractions 0.2, 0.5 and 0.8 at doses
+// symmetric in log dose): h is 0, and the tests are read as chi-square,
+// without a G / h that would be no number.  Two copies of one series are
+// one line: G = 0, p = 1, potency 1.
+TEST(Compare, LinesThatFitExactlyAreCompared) {
+  const std::vector<probitseries> s = {{"a", read("1 10 2\n2 10 5\n4 10 8\n")},
+                                       {"b", read("1 10 2\n2 10 5\n4 10 8\n")}};
+  seriescomparison c{};
+  comparemodel failed{};
+  ASSERT_EQ(
+      compareall(s, probitcontrol::estimate, 0.95, 0, 0.5, c, failed).status,
+      probitstatus::ok);
+  EXPECT_NEAR(c.separate.pearson, 0, 1e-12);
+  for (const comparetest &t : {c.parallelism, c.equality}) {
+    EXPECT_FALSE(t.useF);
+    EXPECT_NEAR(t.g, 0, 1e-9);
+    EXPECT_NEAR(t.p, 1, 1e-9);
+  }
+  EXPECT_NEAR(c.potency[1].rho, 1, 1e-9);
+  compareoptions o{probitcontrol::estimate, 0.95, "", 0.5, true, false};
+  const compareoutcome r = comparerunseries(s, o);
+  EXPECT_TRUE(r.allestimated);
+  EXPECT_EQ(r.text.find("nan"), std::string::npos) << r.text;
+}
+
 // A series with no estimate of its own is named, with its reason.
 TEST(Compare, SeriesWithoutEstimateIsNamed) {
   const std::vector<probitseries> s = {{"good", read(rotenone)},
@@ -889,6 +913,9 @@ TEST(Series, ErrorsNameLineAndField) {
       {"\"A;1;10;2\n", 1, 1, "кавычка"},
       {"A 1 10 2\nB 0 10 2\n", 2, 0, "\"B\""},
       {"A 1 10 12\n", 1, 4, "от 0 до"},
+      // A row of words opening a later series is no header of its own.
+      {"A 1 10 2\nA 2 10 5\nB x y z\nB 1 10 2\n", 3, 2, "\"x\""},
+      {"A,1,10,2\nB,x,y,z\n", 2, 2, "\"x\""},
   };
   for (const errcase &c : cases) {
     SCOPED_TRACE(c.text);

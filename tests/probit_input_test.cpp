@@ -85,6 +85,40 @@ TEST(Number, LongFieldsRoundCorrectly) {
   EXPECT_EQ(why, numbererror::notnumber);
 }
 
+// A dose of digits and a point is read by a shorter way than the scanner;
+// with "e0" after it the same digits go through the scanner, and must give
+// the same double, over random digits of every length up to past the
+// shorter way's limit, ties between doubles included.
+TEST(Number, PlainDosesAsTheScannerReadsThem) {
+  std::mt19937 gen(11);
+  std::uniform_int_distribution<int> digit(0, 9);
+  std::uniform_int_distribution<std::size_t> length(1, 40);
+  const std::vector<std::string> ties = {"9007199254740993",
+                                         "0.10000000000000000555",
+                                         "2.00000000000000044408920985006"};
+  std::vector<std::string> texts = ties;
+  for (int i = 0; i < 20000; ++i) {
+    std::string t;
+    const std::size_t n = length(gen);
+    for (std::size_t k = 0; k < n; ++k) {
+      t += static_cast<char>('0' + digit(gen));
+    }
+    t.insert(std::uniform_int_distribution<std::size_t>(0, n)(gen), ".");
+    texts.push_back(t);
+  }
+  for (const std::string &t : texts) {
+    if (t == ".") {
+      continue;
+    }
+    double plain = -1;
+    double scanned = -2;
+    numbererror why = numbererror::none;
+    ASSERT_TRUE(parsedecimal(t, plain, why)) << t;
+    ASSERT_TRUE(parsedecimal(t + "e0", scanned, why)) << t;
+    EXPECT_EQ(plain, scanned) << t;
+  }
+}
+
 TEST(Number, WholeNumbers) {
   struct {
     const char *text;

@@ -4,6 +4,7 @@
 #include "common/scan.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -63,11 +64,43 @@ bool scanwhole(std::string_view text, double &value) {
   return s.nback == 0 && s.ended;
 }
 
+// A field of digits with at most one point, as nearly every dose is
+// written, read straight by std::from_chars: the scanner rounds the same
+// digits to the same double (both round correctly) at some five times the
+// cost, which a batch of many series feels.  Anything else, and a field too
+// long to be plainly a dose, goes to the scanner.
+bool plaindecimal(std::string_view text, double &value) {
+  constexpr std::size_t plainmost = 32;
+  if (text.empty() || text.size() > plainmost) {
+    return false;
+  }
+  bool point = false;
+  bool digit = false;
+  for (const char c : text) {
+    if (c == '.' && !point) {
+      point = true;
+    } else if (isdigit(c)) {
+      digit = true;
+    } else {
+      return false;
+    }
+  }
+  if (!digit) {
+    return false;
+  }
+  const char *const end = text.data() + text.size();
+  const std::from_chars_result r = std::from_chars(text.data(), end, value);
+  return r.ec == std::errc() && r.ptr == end;
+}
+
 } // namespace
 
 bool parsedecimal(std::string_view text, double &value, numbererror &why,
                   bool comma) {
   why = numbererror::none;
+  if (plaindecimal(text, value)) {
+    return true;
+  }
   std::string pointed;
   const std::size_t at = text.find(',');
   if (at != std::string_view::npos) {

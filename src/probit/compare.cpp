@@ -644,10 +644,14 @@ comparetest comparelr(const comparefit &full, const comparefit &reduced) {
   t.useF = full.heterogeneous;
   t.h = full.heterogeneity;
   t.hdf = full.df;
-  t.f = t.df > 0 ? t.g / t.df / t.h : 0;
-  t.fp = t.df > 0 && t.hdf > 0 ? boost::math::cdf(boost::math::complement(
-                                     boost::math::fisher_f(t.df, t.hdf), t.f))
-                               : 1;
+  // The F form only where the series are heterogeneous: elsewhere h may be
+  // 0 (lines that fit every group exactly), and G / h is no number.
+  t.fp = 1;
+  if (t.useF && t.df > 0 && t.hdf > 0) {
+    t.f = t.g / t.df / t.h;
+    t.fp = boost::math::cdf(
+        boost::math::complement(boost::math::fisher_f(t.df, t.hdf), t.f));
+  }
   return t;
 }
 
@@ -800,28 +804,35 @@ const char *methodname(const summaryrow &row) {
                                                 : "probit+C(observed)";
 }
 
-std::string commas(std::string s, bool decimalcomma) {
-  if (decimalcomma) {
-    std::replace(s.begin(), s.end(), '.', ',');
-  }
-  return s;
-}
-
 // A field of CSV, quoted where it holds the separator, a quote or a line
 // end (RFC 4180).
-std::string csvfield(std::string_view s, char sep) {
-  if (s.find_first_of(std::string{sep, '"', '\n', '\r'}) ==
-      std::string_view::npos) {
-    return std::string(s);
+void appendcsv(std::string &out, std::string_view s, char sep) {
+  const bool plain = std::none_of(s.begin(), s.end(), [sep](char ch) {
+    return ch == sep || ch == '"' || ch == '\n' || ch == '\r';
+  });
+  if (plain) {
+    out += s;
+    return;
   }
-  std::string q = "\"";
+  out += '"';
   for (const char ch : s) {
     if (ch == '"') {
-      q += '"';
+      out += '"';
     }
-    q += ch;
+    out += ch;
   }
-  return q + "\"";
+  out += '"';
+}
+
+// tendigits(v), written in place, with a decimal comma where asked: a
+// figure holds no separator or quote, so it needs no CSV quoting.
+void appendfigure(std::string &out, double v, bool decimalcomma) {
+  const std::size_t from = out.size();
+  out += tendigits(v);
+  if (decimalcomma) {
+    std::replace(out.begin() + static_cast<std::ptrdiff_t>(from), out.end(),
+                 '.', ',');
+  }
 }
 
 } // namespace
@@ -849,35 +860,39 @@ std::string summaryheader(summaryformat format, bool decimalcomma) {
   return "";
 }
 
-std::string summaryline(const summaryrow &row, summaryformat format,
-                        bool decimalcomma) {
+void summaryappend(std::string &out, const summaryrow &row,
+                   summaryformat format, bool decimalcomma) {
   const bool ok = row.status == probitstatus::ok;
   const std::string &reason = row.reason;
   switch (format) {
   case summaryformat::text: {
-    std::string line =
-        left(seriesquoted(row.series), 20) + " " + left(methodname(row), 18);
+    out += left(seriesquoted(row.series), 20) + " " + left(methodname(row), 18);
     if (!ok) {
-      return line + fill(tr("  нет: %1"), {reason}) + "\n";
+      out += fill(tr("  нет: %1"), {reason}) + "\n";
+      return;
     }
-    line += right(dosefromlog(row.logld50), 12) +
-            right(row.limits ? dosefromlog(row.lowlog) : "-", 12) +
-            right(row.limits ? dosefromlog(row.highlog) : "-", 12) +
-            right(sixdigits(row.slope), 10) +
-            right(sixdigits(row.slopese), 10) + right(fixed(row.pvalue, 4), 8) +
-            tr("  есть");
-    return line + (row.limits ? "" : tr(", пределов нет (g >= 1)")) + "\n";
+    out += right(dosefromlog(row.logld50), 12) +
+           right(row.limits ? dosefromlog(row.lowlog) : "-", 12) +
+           right(row.limits ? dosefromlog(row.highlog) : "-", 12) +
+           right(sixdigits(row.slope), 10) + right(sixdigits(row.slopese), 10) +
+           right(fixed(row.pvalue, 4), 8) + tr("  есть");
+    out += row.limits ? "" : tr(", пределов нет (g >= 1)");
+    out += '\n';
+    return;
   }
   case summaryformat::csv: {
     const char sep = decimalcomma ? ';' : ',';
-    std::string line = csvfield(seriesclean(row.series), sep);
-    const auto field = [&](const std::string &s) {
-      line += sep;
-      line += csvfield(s, sep);
+    appendcsv(out, seriesclean(row.series), sep);
+    const auto field = [&](std::string_view s) {
+      out += sep;
+      appendcsv(out, s, sep);
     };
     // A figure beyond the doubles is an empty field, as a missing one.
     const auto number = [&](double v, bool have) {
-      field(have && std::isfinite(v) ? commas(tendigits(v), decimalcomma) : "");
+      out += sep;
+      if (have && std::isfinite(v)) {
+        appendfigure(out, v, decimalcomma);
+      }
     };
     field(methodname(row));
     number(row.ld50, ok);
@@ -888,25 +903,43 @@ std::string summaryline(const summaryrow &row, summaryformat format,
     number(row.pvalue, ok);
     field(statusname(row.status));
     field(reason);
-    return line + "\n";
+    out += '\n';
+    return;
   }
   case summaryformat::jsonl: {
-    const auto number = [](double v, bool have) {
-      return have ? tendigits(v) : std::string("null");
+    const auto number = [&](const char *key, double v, bool have) {
+      out += key;
+      if (have) {
+        appendfigure(out, v, false);
+      } else {
+        out += "null";
+      }
     };
-    return "{\"series\": " + jsonstring(seriesclean(row.series)) +
-           ", \"model\": " + (ok ? jsonstring(methodname(row)) : "null") +
-           ", \"ld50\": " + number(row.ld50, ok) +
-           ", \"low\": " + number(row.low, ok && row.limits) +
-           ", \"high\": " + number(row.high, ok && row.limits) +
-           ", \"slope\": " + number(row.slope, ok) +
-           ", \"slope_se\": " + number(row.slopese, ok) +
-           ", \"chi2_p\": " + number(row.pvalue, ok) + ", \"status\": \"" +
-           statusname(row.status) +
-           "\", \"reason\": " + (ok ? "null" : jsonstring(reason)) + "}\n";
+    out += "{\"series\": ";
+    out += jsonstring(seriesclean(row.series));
+    out += ", \"model\": ";
+    out += ok ? jsonstring(methodname(row)) : "null";
+    number(", \"ld50\": ", row.ld50, ok);
+    number(", \"low\": ", row.low, ok && row.limits);
+    number(", \"high\": ", row.high, ok && row.limits);
+    number(", \"slope\": ", row.slope, ok);
+    number(", \"slope_se\": ", row.slopese, ok);
+    number(", \"chi2_p\": ", row.pvalue, ok);
+    out += ", \"status\": \"";
+    out += statusname(row.status);
+    out += "\", \"reason\": ";
+    out += ok ? "null" : jsonstring(reason);
+    out += "}\n";
+    return;
   }
   }
-  return "";
+}
+
+std::string summaryline(const summaryrow &row, summaryformat format,
+                        bool decimalcomma) {
+  std::string line;
+  summaryappend(line, row, format, decimalcomma);
+  return line;
 }
 
 namespace {
@@ -936,7 +969,7 @@ bool summaryadd(summarywriter &w, std::string_view name,
   const summaryrow row = summarize(name, data, w.control, w.level);
   ++w.rows;
   w.estimated += row.status == probitstatus::ok ? 1 : 0;
-  w.buffer += summaryline(row, w.format, w.decimalcomma);
+  summaryappend(w.buffer, row, w.format, w.decimalcomma);
   if (w.buffer.size() >= summaryblocksize) {
     return flush(w);
   }

@@ -237,5 +237,9 @@ bool summaryend(summarywriter &w);
 std::string summaryheader(summaryformat format, bool decimalcomma);
 std::string summaryline(const summaryrow &row, summaryformat format,
                         bool decimalcomma);
+// The same row, appended to out (the batch's buffer, without a string of
+// its own).
+void summaryappend(std::string &out, const summaryrow &row,
+                   summaryformat format, bool decimalcomma);
 
 #endif

@@ -25,12 +25,14 @@ constexpr double decrementrounding = 1e-10;
 // A decrement below which the scoring is near a maximum (parameters
 // within a hundredth of their standard errors).
 constexpr double nearmaximum = 1e-4;
-// Where the steps are Newton's, the observed information is differenced
-// from the score by steps of this many standard errors.
-constexpr double hessianstep = 1e-4;
 // Scoring creeps where a step leaves more than this part of the last
 // decrement.
 constexpr double creeping = 0.1;
+// Below this decrement the steps are Newton's: near the maximum they
+// converge quadratically where scoring converges only linearly (by a factor
+// near 1e-3 a step on typical data, eight steps to the maximum to the
+// last digits instead of four or five).
+constexpr double newtonnear = 1e-2;
 // Starting values of C: kept within these, and a second start only where
 // it differs from the first by more than this many standard errors of the
 // difference.
@@ -65,6 +67,21 @@ void tails(linkkind link, double z, double &lower, double &upper) {
 }
 
 double density(linkkind link, double z) { return linkdensity(link, z); }
+
+// The density's derivative at z, from the density and tails there: no
+// second evaluation of an exponential for the probit and logit.
+double densityslope(linkkind link, double z, double f, double lower,
+                    double upper) {
+  switch (link) {
+  case linkkind::probit:
+    return -z * f;
+  case linkkind::logit:
+    return f * (upper - lower);
+  case linkkind::cloglog:
+    return linkdensityslope(link, z);
+  }
+  return linkdensityslope(link, z);
+}
 
 double saturated(double n, double r) {
   return binomialloglik(n, r, r / n, 1 - r / n);
@@ -207,11 +224,12 @@ double stepsupremum(const problem &pr, bool rising, probitjump &jump) {
   const auto at = [&](std::size_t i) -> const dosegroup & {
     return pr.groups[rising ? i : m - 1 - i];
   };
-  // fullfrom[i]: every group from i on (in the order of the step) died.
-  std::vector<char> fullfrom(m + 1, 1);
-  for (std::size_t i = m; i-- > 0;) {
-    fullfrom[i] = static_cast<char>(fullfrom[i + 1] && at(i).r == at(i).n);
+  // Every group from fullstart on (in the order of the step) died.
+  std::size_t fullstart = m;
+  while (fullstart > 0 && at(fullstart - 1).r == at(fullstart - 1).n) {
+    --fullstart;
   }
+  const auto fullfrom = [&](std::size_t i) { return i >= fullstart; };
   const auto levelof = [&](double n, double r) {
     return pr.cfree ? (pr.controlr + r) / (pr.controln + n) : pr.cfixed;
   };
@@ -223,7 +241,7 @@ double stepsupremum(const problem &pr, bool rising, probitjump &jump) {
   double r = 0;
   for (std::size_t i = 0; i <= m; ++i) {
     // The step just below group i: groups before i at the level.
-    if (fullfrom[i]) {
+    if (fullfrom(i)) {
       const double level = levelof(n, r);
       const double l = levelterm(n, r, level);
       if (l > best) {
@@ -237,7 +255,7 @@ double stepsupremum(const problem &pr, bool rising, probitjump &jump) {
       }
     }
     // The step at group i's dose.
-    if (i < m && fullfrom[i + 1]) {
+    if (i < m && fullfrom(i + 1)) {
       const dosegroup &g = at(i);
       const double level = levelof(n, r);
       if (g.r / g.n > level) {
@@ -336,14 +354,16 @@ double ccurvature(double n, double r, double p, double q, double slope) {
 constexpr double creepratio = 10;
 
 // What the scoring needs at a point, from one evaluation of each group's
-// tails: the log-likelihood, and over the groups with doses the score and
-// expected information of (alpha, b, C) and the likelihood's own curvature
-// in C.  The control group's part of the score and information is added by
-// scoring(), which alone knows whether C is a parameter.
+// tails: the log-likelihood, and over the groups with doses the score, the
+// expected and the observed information of (alpha, b, C) and the
+// likelihood's own curvature in C.  The control group's part of the score
+// and information is added by scoring() and observedinformation(), which
+// alone know whether C is a parameter.
 struct evaluation {
   double ll;
   double u[3];
   double info[3][3];
+  double observed[3][3];
   double cc;
 };
 
@@ -361,21 +381,35 @@ void evaluate(const problem &pr, const point &pt, evaluation &e,
     if (withloglik) {
       e.ll += binomialloglik(g.n, g.r, p, q);
     }
-    const double f = (1 - c) * density(pr.link, eta);
+    const double phi = density(pr.link, eta);
+    const double f = (1 - c) * phi;
     const double d[3] = {f, f * g.x, upper};
     const double w = 1 / (p * q);
     const double residual = (g.r - g.n * p) * w;
+    // Minus the second derivative of r log P + (n - r) log Q in P, and
+    // the first (the residual): the observed information is
+    // bend dP dP' - residual d2P, where d2P in (alpha, b) is f' (1, x)(1, x)'
+    // times 1 - C, in C and alpha or b -phi (1, x), in C twice 0.
+    const double bend =
+        (g.r > 0 ? g.r / (p * p) : 0) + (g.n > g.r ? (g.n - g.r) / (q * q) : 0);
+    const double fslope =
+        (1 - c) * densityslope(pr.link, eta, phi, lower, upper);
+    const double d2[3][3] = {{fslope, fslope * g.x, -phi},
+                             {fslope * g.x, fslope * g.x * g.x, -phi * g.x},
+                             {-phi, -phi * g.x, 0}};
     for (int i = 0; i < 3; ++i) {
       e.u[i] += residual * d[i];
       for (int j = 0; j <= i; ++j) {
         e.info[i][j] += g.n * w * d[i] * d[j];
+        e.observed[i][j] += bend * d[i] * d[j] - residual * d2[i][j];
       }
     }
-    e.cc += ccurvature(g.n, g.r, p, q, upper);
+    e.cc += bend * upper * upper;
   }
   for (int i = 0; i < 3; ++i) {
     for (int j = i + 1; j < 3; ++j) {
       e.info[i][j] = e.info[j][i];
+      e.observed[i][j] = e.observed[j][i];
     }
   }
   // The control group's term even at C = 0: deaths in the control then
@@ -496,56 +530,34 @@ std::vector<double> cstarts(const problem &pr) {
   return {control, lowest};
 }
 
-// Newton's direction on the observed information (minus the Hessian, by
-// central differences of the score, each parameter moved by `hessianstep`
-// of its standard error, C by no more than half its value): where the
-// expected information misjudges the steps (C small, a line far steeper
-// than the information says), scoring creeps towards the maximum by a
-// factor near 1 a step, and stops where rounding stalls it, at a point
-// that differs from one C library to another; Newton's steps reach the
-// maximum itself in a few.  False where the observed information is
-// singular or the direction does not climb.
+// The observed information of (alpha, b[, C]) from an evaluation at pt
+// (minus the Hessian of the log-likelihood), the control group's part
+// added for k = 3.
+void observedinformation(const problem &pr, const point &pt,
+                         const evaluation &e, int k, double obs[3][3]) {
+  for (int i = 0; i < 3; ++i) {
+    for (int j = 0; j < 3; ++j) {
+      obs[i][j] = i < k && j < k ? e.observed[i][j] : 0;
+    }
+  }
+  if (k == 3) {
+    obs[2][2] += ccurvature(pr.controln, pr.controlr, pt.c, 1 - pt.c, 1);
+  }
+}
+
+// Newton's direction on the observed information: near the maximum it
+// converges quadratically, and where the expected information misjudges
+// the steps (C small, a line far steeper than the information says) it
+// reaches the maximum itself, where scoring creeps towards it by a factor
+// near 1 a step and stops where rounding stalls it, at a point that
+// differs from one C library to another.  False where the observed
+// information is singular or the direction does not climb (far from the
+// maximum, where the likelihood need not be concave).
 bool newtondirection(const problem &pr, const point &pt, const evaluation &at,
                      int k, const double score[3], double direction[3],
                      double &decrement) {
-  double u[3];
-  double info[3][3];
-  double inv[3][3];
-  scoring(pr, pt, at, k, false, u, info);
-  if (!invert(info, inv, k)) {
-    return false;
-  }
-  double observed[3][3] = {};
-  for (int j = 0; j < k; ++j) {
-    double h = hessianstep * std::sqrt(std::fabs(inv[j][j]));
-    if (j == 2) {
-      h = std::min(h, pt.c / 2);
-    }
-    if (!(h > 0)) {
-      return false;
-    }
-    double up[3];
-    double down[3];
-    evaluation there{};
-    point moved = pt;
-    double *coordinate = j == 0 ? &moved.alpha : j == 1 ? &moved.b : &moved.c;
-    *coordinate += h;
-    evaluate(pr, moved, there, false);
-    scoring(pr, moved, there, k, false, up, info);
-    moved = pt;
-    coordinate = j == 0 ? &moved.alpha : j == 1 ? &moved.b : &moved.c;
-    *coordinate -= h;
-    evaluate(pr, moved, there, false);
-    scoring(pr, moved, there, k, false, down, info);
-    for (int i = 0; i < k; ++i) {
-      observed[i][j] = -(up[i] - down[i]) / (2 * h);
-    }
-  }
-  for (int i = 0; i < k; ++i) {
-    for (int j = 0; j < i; ++j) {
-      observed[i][j] = observed[j][i] = (observed[i][j] + observed[j][i]) / 2;
-    }
-  }
+  double observed[3][3];
+  observedinformation(pr, pt, at, k, observed);
   double d[3] = {score[0], score[1], score[2]};
   if (!solve(observed, d, k)) {
     return false;
@@ -633,11 +645,11 @@ stepresult scoringstep(const problem &pr, const point &pt, const evaluation &at,
   if (!s.solved) {
     return s;
   }
-  // Newton's steps where scoring creeps, and from then on: where scoring
-  // converges fast (the decrement falls by orders a step) its own steps are
-  // as good and cheaper, but once it has crept, its information misjudges
-  // the step, and a whole step of it near the maximum (below) would lose.
-  if (newton || s.decrement > creeping * lastdecrement) {
+  // Newton's steps near the maximum and where scoring creeps, and from
+  // then on: once scoring has crept, its information misjudges the step,
+  // and a whole step of it near the maximum (below) would lose.
+  if (newton || s.decrement < newtonnear ||
+      s.decrement > creeping * lastdecrement) {
     newton = newtondirection(pr, pt, at, k, score, u, s.decrement) || newton;
   }
   // At the floor of rounding the decrement stops shrinking (a step then

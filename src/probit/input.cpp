@@ -292,11 +292,6 @@ bool readqaro(replaysource &replay, probitdata &data, probitinputerror &error) {
 
 // ---- tables and CSV -----------------------------------------------------
 
-struct field {
-  std::string text;
-  bool quoted;
-};
-
 // Where a comment begins: at the first "#" outside double quotes.
 
 bool hasoutsidequotes(std::string_view line, char c) {
@@ -325,7 +320,7 @@ std::size_t countoutsidequotes(std::string_view line, char c) {
 }
 
 // Whitespace-separated fields of a line.
-void words(std::string_view line, std::vector<field> &fields) {
+void words(std::string_view line, std::vector<probitfield> &fields) {
   fields.clear();
   std::size_t i = 0;
   while (i < line.size()) {
@@ -386,7 +381,7 @@ bool isfieldblank(char c, char sep) { return c != sep && probitblank(c); }
 // may hold the separator, and "" stands for one quote.  Blanks around a
 // field are no part of it.
 bool splitcsv(std::string_view line, char sep, int lineno,
-              std::vector<field> &fields, probitinputerror &error) {
+              std::vector<probitfield> &fields, probitinputerror &error) {
   fields.clear();
   std::size_t i = 0;
   for (;;) {
@@ -394,7 +389,7 @@ bool splitcsv(std::string_view line, char sep, int lineno,
     while (i < line.size() && isfieldblank(line[i], sep)) {
       ++i;
     }
-    field f{"", false};
+    probitfield f{"", false};
     if (i < line.size() && line[i] == '"') {
       f.quoted = true;
       ++i;
@@ -437,7 +432,7 @@ bool splitcsv(std::string_view line, char sep, int lineno,
 }
 
 bool splitline(std::string_view line, char sep, int lineno,
-               std::vector<field> &fields, probitinputerror &error) {
+               std::vector<probitfield> &fields, probitinputerror &error) {
   if (sep == ' ') {
     words(line, fields);
     return true;
@@ -480,7 +475,7 @@ std::string numbermessage(const std::string &text, numbererror why, int place) {
 }
 
 // One experiment from its three fields.
-bool takeexperiment(const std::vector<field> &fields, char sep, int line,
+bool takeexperiment(const std::vector<probitfield> &fields, char sep, int line,
                     probitdata &data, probitinputerror &error) {
   double dose = 0;
   numbererror why = numbererror::none;
@@ -534,14 +529,10 @@ bool takeexperiment(const std::vector<field> &fields, char sep, int line,
   return true;
 }
 
-struct rowreading {
-  char sep;    // 0 until a row shows it
-  bool header; // the next row with data may be a header
-  std::vector<field> fields;
-};
+} // namespace
 
-bool takerow(rowreading &r, int lineno, std::string_view line, probitdata &data,
-             probitinputerror &error) {
+bool probittakerow(probitrows &r, int lineno, std::string_view line,
+                   probitdata &data, probitinputerror &error) {
   const std::string_view row = probittrim(probitstripcomment(line));
   if (row.empty()) {
     return true;
@@ -566,7 +557,7 @@ bool takerow(rowreading &r, int lineno, std::string_view line, probitdata &data,
     // A header is a row none of whose fields is a number: a row that mixes
     // numbers and words is data, and its words are refused below.
     if (std::none_of(r.fields.begin(), r.fields.end(),
-                     [](const field &f) { return numberlike(f.text); })) {
+                     [](const probitfield &f) { return numberlike(f.text); })) {
       // Blank-separated headers say nothing of the separator of the rows.
       r.sep = r.sep == ' ' ? 0 : r.sep;
       return true;
@@ -587,9 +578,11 @@ bool takerow(rowreading &r, int lineno, std::string_view line, probitdata &data,
   return takeexperiment(r.fields, r.sep, lineno, data, error);
 }
 
+namespace {
+
 // Whether the first line with data is in qaro's form: not a header, no
 // comment, no separator, and not the three fields of a table row.
-bool isqaroline(std::string_view line, std::vector<field> &fields) {
+bool isqaroline(std::string_view line, std::vector<probitfield> &fields) {
   if (line.find('#') != std::string_view::npos ||
       separatorof(probittrim(line)) != ' ') {
     return false;
@@ -597,11 +590,11 @@ bool isqaroline(std::string_view line, std::vector<field> &fields) {
   words(line, fields);
   return fields.size() != 3 &&
          std::any_of(fields.begin(), fields.end(),
-                     [](const field &f) { return numberlike(f.text); });
+                     [](const probitfield &f) { return numberlike(f.text); });
 }
 
 bool readinput(linesource &src, probitdata &data, probitinputerror &error) {
-  rowreading rows{0, true, {}};
+  probitrows rows{0, true, {}};
   std::string_view line;
   // The lines before the first with data, blank, kept for qaro's scanner.
   std::string head;
@@ -620,11 +613,11 @@ bool readinput(linesource &src, probitdata &data, probitinputerror &error) {
       }
       any = true;
     } else {
-      if (!takerow(rows, src.lineno, line, data, error)) {
+      if (!probittakerow(rows, src.lineno, line, data, error)) {
         return false;
       }
       while (nextline(src, line)) {
-        if (!takerow(rows, src.lineno, line, data, error)) {
+        if (!probittakerow(rows, src.lineno, line, data, error)) {
           return false;
         }
       }

@@ -68,6 +68,30 @@ bool probitread(std::string_view text, probitdata &data,
 bool probitread(std::size_t (*readfn)(void *ctx, char *buf, std::size_t cap),
                 void *ctx, probitdata &data, probitinputerror &error);
 
+// The rows of a table or CSV, taken one at a time: the separator (0 until a
+// row shows it), whether the next row with data may be a header (a row none
+// of whose fields is a number), and the fields of the last row.  The
+// several-series reader takes each series' rows through it, the separator
+// known and no header possible, so that a group is checked exactly as in a
+// single series.
+struct probitfield {
+  std::string text;
+  bool quoted;
+};
+
+struct probitrows {
+  char sep;
+  bool header;
+  std::vector<probitfield> fields;
+};
+
+// One line of a table or CSV: blank, comment and header lines are passed
+// over; a row of data is checked and taken into data (a dose of 0 into its
+// control group).  False, with the line given and the field from 1 (0 for
+// the row as a whole), where the row is wrong.
+bool probittakerow(probitrows &rows, int line, std::string_view text,
+                   probitdata &data, probitinputerror &error);
+
 // The pieces of a line the readers share (the several-series reader too):
 // a blank is a space, tab, CR, VT or FF; a comment begins at the first "#"
 // outside double quotes.

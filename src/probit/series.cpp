@@ -161,13 +161,13 @@ std::size_t loosefields(std::string_view row) {
 
 enum class rowresult { row, end, error };
 
-// The next row with data: its name and the rest (copied, since the buffer
-// moves on).
-rowresult nextrow(seriesreader &r, std::string &name, std::string &rest,
-                  int &lineno, int &loose, probitinputerror &error) {
+// The next row with data: the row, its name and the rest, the row and the
+// rest in the reader's buffer (valid until the next line is read).
+rowresult nextrow(seriesreader &r, std::string &name, std::string_view &row,
+                  std::string_view &rest, probitinputerror &error) {
   std::string_view line;
   while (nextline(r, line)) {
-    const std::string_view row = stripcomment(line);
+    row = stripcomment(line);
     if (row.empty()) {
       continue;
     }
@@ -175,15 +175,14 @@ rowresult nextrow(seriesreader &r, std::string &name, std::string &rest,
     if (first) {
       r.separator = separatorof(row);
     }
-    std::string_view tail;
-    if (!splitname(row, r.separator, name, tail)) {
+    if (!splitname(row, r.separator, name, rest)) {
       fail(error, r.line, 1, tr("кавычка в имени серии не закрыта"));
       return rowresult::error;
     }
-    if (first && !numberlike(tail)) {
+    if (first && !numberlike(rest)) {
       continue; // the header
     }
-    const std::size_t fields = countfields(tail, r.separator);
+    const std::size_t fields = countfields(rest, r.separator);
     if (fields != 3) {
       // The line as a whole: which field is the one too many depends on
       // how quotes are read, and the line says it in either reading.
@@ -197,12 +196,100 @@ rowresult nextrow(seriesreader &r, std::string &name, std::string &rest,
       fail(error, r.line, 1, tr("нет имени серии"));
       return rowresult::error;
     }
-    rest.assign(tail);
-    lineno = r.line;
-    loose = static_cast<int>(loosefields(row));
     return rowresult::row;
   }
   return rowresult::end;
+}
+
+// One row's group into its series, read as a single series' row is; an
+// error names the line and the field counted with the name as field 1,
+// where the row has that field (`loose` of them, or as many as `row` can be
+// read as having where loose is -1: counted only for an error).
+bool takegroup(seriesreader &r, const std::string &name, std::string_view rest,
+               int line, std::string_view row, int loose, probitdata &data,
+               probitinputerror &error) {
+  probitinputerror inner{};
+  if (probittakerow(r.rows, line, rest, data, inner)) {
+    return true;
+  }
+  if (loose < 0) {
+    loose = static_cast<int>(loosefields(row));
+  }
+  const int field = inner.field > 0 ? inner.field + 1 : 0;
+  return fail(error, line, field <= loose ? field : 0,
+              fill(tr("серия %1: %2"), {seriesquoted(name), inner.message}));
+}
+
+seriesresult readseries(seriesreader &r, probitseries &series,
+                        probitinputerror &error) {
+  if (!r.pending) {
+    std::string_view row;
+    std::string_view rest;
+    const rowresult got = nextrow(r, r.nextname, row, rest, error);
+    if (got != rowresult::row) {
+      return got == rowresult::end ? seriesresult::end : seriesresult::error;
+    }
+    r.nextrow.assign(rest);
+    r.nextline = r.line;
+    r.nextloose = static_cast<int>(loosefields(row));
+  }
+  r.pending = false;
+  series.name = r.nextname;
+  if (r.uniquenames && !r.seen.insert(series.name).second) {
+    fail(error, r.nextline, 1,
+         fill(tr("серия %1 уже была выше: строки одной серии должны идти "
+                 "подряд"),
+              {seriesquoted(series.name)}));
+    return seriesresult::error;
+  }
+  // The last series' storage is reused: a batch then allocates nothing
+  // for its groups after the first series of each size.
+  probitdata &data = series.data;
+  data.groups.clear();
+  data.controltotal = 0;
+  data.controldead = 0;
+  data.form = r.separator == ' ' ? "table" : "csv";
+  data.notes.clear();
+  data.notesbeyond = 0;
+  r.rows.sep = r.separator;
+  r.rows.header = false;
+  if (!takegroup(r, series.name, r.nextrow, r.nextline, {}, r.nextloose, data,
+                 error)) {
+    return seriesresult::error;
+  }
+  int last = r.nextline;
+  for (;;) {
+    std::string_view row;
+    std::string_view rest;
+    const rowresult got = nextrow(r, r.name, row, rest, error);
+    if (got == rowresult::error) {
+      return seriesresult::error;
+    }
+    if (got == rowresult::end) {
+      break;
+    }
+    if (r.name != series.name) {
+      // The first row of the next series, taken when that series is.
+      r.pending = true;
+      std::swap(r.nextname, r.name);
+      r.nextrow.assign(rest);
+      r.nextline = r.line;
+      r.nextloose = static_cast<int>(loosefields(row));
+      break;
+    }
+    last = r.line;
+    if (!takegroup(r, series.name, rest, r.line, row, -1, data, error)) {
+      return seriesresult::error;
+    }
+  }
+  if (data.groups.empty()) {
+    fail(
+        error, last, 0,
+        fill(tr("серия %1: %2"), {seriesquoted(series.name),
+                                  tr("нет ни одной группы с дозой больше 0")}));
+    return seriesresult::error;
+  }
+  return seriesresult::series;
 }
 
 } // namespace
@@ -219,71 +306,13 @@ void seriesopen(seriesreader &r,
 seriesresult seriesnext(seriesreader &r, probitseries &series,
                         probitinputerror &error) {
   error = probitinputerror{0, 0, ""};
-  if (!r.pending) {
-    const rowresult got =
-        nextrow(r, r.nextname, r.nextrow, r.nextline, r.nextloose, error);
-    if (got != rowresult::row) {
-      return got == rowresult::end ? seriesresult::end : seriesresult::error;
-    }
-  }
-  r.pending = false;
-  series.name = r.nextname;
-  if (r.uniquenames && !r.seen.insert(series.name).second) {
-    fail(error, r.nextline, 1,
-         fill(tr("серия %1 уже была выше: строки одной серии должны идти "
-                 "подряд"),
-              {seriesquoted(series.name)}));
+  try {
+    return readseries(r, series, error);
+  } catch (const std::bad_alloc &) {
+    series = probitseries{};
+    fail(error, r.line, 0, tr("недостаточно памяти для данных"));
     return seriesresult::error;
   }
-  // The series' rows as the single-series reader takes them; in CSV a
-  // header of its own first, so that no row of data can be taken for one.
-  const char sep = r.separator;
-  std::string text;
-  // Each row of text: its line in the input and how many fields it has.
-  std::vector<std::pair<int, int>> lines;
-  if (sep != ' ') {
-    text = std::string("доза") + sep + "всего" + sep + "погибло\n";
-    lines.emplace_back(0, 0);
-  }
-  text += r.nextrow;
-  text += '\n';
-  lines.emplace_back(r.nextline, r.nextloose);
-  for (;;) {
-    std::string name;
-    std::string rest;
-    int lineno = 0;
-    int loose = 0;
-    const rowresult got = nextrow(r, name, rest, lineno, loose, error);
-    if (got == rowresult::error) {
-      return seriesresult::error;
-    }
-    if (got == rowresult::end) {
-      break;
-    }
-    if (name != series.name) {
-      r.pending = true;
-      r.nextname = std::move(name);
-      r.nextrow = std::move(rest);
-      r.nextline = lineno;
-      r.nextloose = loose;
-      break;
-    }
-    text += rest;
-    text += '\n';
-    lines.emplace_back(lineno, loose);
-  }
-  probitinputerror inner{};
-  if (!probitread(text, series.data, inner)) {
-    const auto at = static_cast<std::size_t>(inner.line);
-    const bool located = inner.line > 0 && at <= lines.size();
-    const std::pair<int, int> row = located ? lines[at - 1] : lines.back();
-    // The field counted with the name as field 1, where the row has it.
-    const int field = located && inner.field > 0 ? inner.field + 1 : 0;
-    fail(error, row.first, field <= row.second ? field : 0,
-         fill(tr("серия %1: %2"), {seriesquoted(series.name), inner.message}));
-    return seriesresult::error;
-  }
-  return seriesresult::series;
 }
 
 bool seriesreadall(std::string_view text, std::vector<probitseries> &series,

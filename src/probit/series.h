@@ -10,9 +10,10 @@
 // In a table a name is one word; in CSV it may hold blanks, and may be
 // quoted ("..." with "" for a quote).
 //
-// Each series' own rows are read by probitread, so that a group is checked
-// exactly as in a single series; its errors name the line of this input and
-// the field counted with the name as field 1.
+// Each series' own rows are taken by the single-series reader's
+// probittakerow, so that a group is checked exactly as in a single series;
+// its errors name the line of this input and the field counted with the
+// name as field 1.
 //
 // Read as a stream: memory holds one series.  A name that comes back after
 // another series is refused where the reader keeps the names seen (all of
@@ -45,7 +46,9 @@ struct seriesreader {
   std::string nextname;
   std::string nextrow;
   int nextline;
-  int nextloose; // the fields that row can be read as having
+  int nextloose;    // the fields that row can be read as having
+  std::string name; // of the row just read
+  probitrows rows;  // the series' rows, as the single-series reader takes them
   std::unordered_set<std::string> seen;
 };
 
