@@ -297,6 +297,53 @@ const readcase readcases[] = {
     {"0 10 1\n5 10 5\n0 20 2\n", "table", "5 10 5;control 30 3", 0, 0, ""},
 };
 
+// A plain row (three fields, no quote, comment or stray blank) is split by
+// a shorter way than the general reading; a comment after it sends the same
+// row through the general reading, which must take the same group or give
+// the same refusal, over random rows of every separator.
+TEST(ProbitInput, PlainRowsAsTheGeneralReadingTakesThem) {
+  std::mt19937 gen(3);
+  const std::string alphabet = "0123456789000.,-+ex";
+  std::uniform_int_distribution<std::size_t> letter(0, alphabet.size() - 1);
+  std::uniform_int_distribution<int> length(0, 4);
+  std::uniform_int_distribution<int> count(2, 4);
+  for (const char sep : {',', ';', '\t', ' '}) {
+    for (int i = 0; i < 5000; ++i) {
+      std::string row;
+      const int fields = count(gen);
+      for (int f = 0; f < fields; ++f) {
+        if (f > 0) {
+          row += sep;
+        }
+        for (int k = length(gen); k > 0; --k) {
+          row += alphabet[letter(gen)];
+        }
+      }
+      SCOPED_TRACE(row);
+      probitrows plain{sep, false, {}};
+      probitrows general{sep, false, {}};
+      probitdata a{};
+      probitdata b{};
+      probitinputerror ea{};
+      probitinputerror eb{};
+      const bool oka = probittakerow(plain, 7, row, a, ea);
+      const bool okb = probittakerow(general, 7, row + " #", b, eb);
+      ASSERT_EQ(oka, okb);
+      ASSERT_EQ(a.groups.size(), b.groups.size());
+      for (std::size_t g = 0; g < a.groups.size(); ++g) {
+        EXPECT_EQ(a.groups[g].dose, b.groups[g].dose);
+        EXPECT_EQ(a.groups[g].total, b.groups[g].total);
+        EXPECT_EQ(a.groups[g].dead, b.groups[g].dead);
+      }
+      EXPECT_EQ(a.controltotal, b.controltotal);
+      EXPECT_EQ(a.controldead, b.controldead);
+      EXPECT_EQ(ea.line, eb.line);
+      EXPECT_EQ(ea.field, eb.field);
+      EXPECT_EQ(ea.message, eb.message);
+    }
+  }
+}
+
 TEST(ProbitInput, Forms) {
   for (const readcase &c : readcases) {
     SCOPED_TRACE(c.text);

@@ -627,30 +627,38 @@ stepresult scoringstep(const problem &pr, const point &pt, const evaluation &at,
   double info[3][3];
   double score[3];
   const double ll = at.ll;
-  // With C's curvature in place of its expected information first; the
-  // expected information alone where that matrix is no longer positive
-  // definite (the step would not climb).
-  for (const bool curvatureforc : {k == 3, false}) {
-    scoring(pr, pt, at, k, curvatureforc, u, info);
-    std::copy(u, u + 3, score);
-    s.solved = solve(info, u, k);
-    s.decrement = 0;
-    for (int j = 0; j < k; ++j) {
-      s.decrement += score[j] * u[j];
-    }
-    if (s.solved && s.decrement >= 0) {
-      break;
-    }
+  // Once the steps are Newton's, the scoring's own direction is wanted only
+  // where Newton's fails.
+  if (newton) {
+    scoring(pr, pt, at, k, false, score, info);
+    s.solved = newtondirection(pr, pt, at, k, score, u, s.decrement);
   }
   if (!s.solved) {
-    return s;
-  }
-  // Newton's steps near the maximum and where scoring creeps, and from
-  // then on: once scoring has crept, its information misjudges the step,
-  // and a whole step of it near the maximum (below) would lose.
-  if (newton || s.decrement < newtonnear ||
-      s.decrement > creeping * lastdecrement) {
-    newton = newtondirection(pr, pt, at, k, score, u, s.decrement) || newton;
+    // With C's curvature in place of its expected information first; the
+    // expected information alone where that matrix is no longer positive
+    // definite (the step would not climb).
+    for (const bool curvatureforc : {k == 3, false}) {
+      scoring(pr, pt, at, k, curvatureforc, u, info);
+      std::copy(u, u + 3, score);
+      s.solved = solve(info, u, k);
+      s.decrement = 0;
+      for (int j = 0; j < k; ++j) {
+        s.decrement += score[j] * u[j];
+      }
+      if (s.solved && s.decrement >= 0) {
+        break;
+      }
+    }
+    if (!s.solved) {
+      return s;
+    }
+    // Newton's steps near the maximum and where scoring creeps, and from
+    // then on: once scoring has crept, its information misjudges the step,
+    // and a whole step of it near the maximum (below) would lose.
+    if (!newton &&
+        (s.decrement < newtonnear || s.decrement > creeping * lastdecrement)) {
+      newton = newtondirection(pr, pt, at, k, score, u, s.decrement);
+    }
   }
   // At the floor of rounding the decrement stops shrinking (a step then
   // trades one last bit for another); quadratic and even linear

@@ -448,7 +448,7 @@ bool numberlike(const std::string &text) {
          why == numbererror::overflow;
 }
 
-std::string numbermessage(const std::string &text, numbererror why, int place) {
+std::string numbermessage(std::string_view text, numbererror why, int place) {
   const std::string shown = quoted(text);
   const char *name = tr(fieldnames[place]);
   switch (why) {
@@ -475,13 +475,14 @@ std::string numbermessage(const std::string &text, numbererror why, int place) {
 }
 
 // One experiment from its three fields.
-bool takeexperiment(const std::vector<probitfield> &fields, char sep, int line,
-                    probitdata &data, probitinputerror &error) {
+bool takeexperiment(const std::string_view (&fields)[3], bool dosequoted,
+                    char sep, int line, probitdata &data,
+                    probitinputerror &error) {
   double dose = 0;
   numbererror why = numbererror::none;
-  const bool comma = sep == ';' || sep == '\t' || fields[0].quoted;
-  if (!parsedecimal(fields[0].text, dose, why, comma)) {
-    return fail(error, line, 1, numbermessage(fields[0].text, why, 0));
+  const bool comma = sep == ';' || sep == '\t' || dosequoted;
+  if (!parsedecimal(fields[0], dose, why, comma)) {
+    return fail(error, line, 1, numbermessage(fields[0], why, 0));
   }
   if (dose < 0) {
     return fail(error, line, 1,
@@ -490,7 +491,7 @@ bool takeexperiment(const std::vector<probitfield> &fields, char sep, int line,
   }
   std::int64_t counts[2] = {0, 0};
   for (int k = 1; k < 3; ++k) {
-    const std::string &text = fields[static_cast<std::size_t>(k)].text;
+    const std::string_view text = fields[k];
     if (!parsewhole(text, counts[k - 1], why) && why != numbererror::overflow) {
       return fail(error, line, k + 1, numbermessage(text, why, k));
     }
@@ -529,10 +530,62 @@ bool takeexperiment(const std::vector<probitfield> &fields, char sep, int line,
   return true;
 }
 
+// A row as nearly every row of data is written: three fields between
+// single separators (or, in a table, blanks), no quote, comment or blank
+// inside a CSV row, none of them empty.  Split where it lies, with the
+// same fields as the general reading (below) would find, at a fraction of
+// its cost; false for any other row, which that reading takes.
+bool plainrow(std::string_view line, char sep, std::string_view (&fields)[3]) {
+  std::size_t n = 0;
+  std::size_t i = 0;
+  const std::size_t size = line.size();
+  if (sep == ' ') {
+    for (;;) {
+      while (i < size && probitblank(line[i])) {
+        ++i;
+      }
+      if (i == size) {
+        return n == 3;
+      }
+      const std::size_t from = i;
+      while (i < size && !probitblank(line[i])) {
+        if (line[i] == '"' || line[i] == '#') {
+          return false;
+        }
+        ++i;
+      }
+      if (n == 3) {
+        return false;
+      }
+      fields[n++] = line.substr(from, i - from);
+    }
+  }
+  std::size_t from = 0;
+  for (; i <= size; ++i) {
+    const char c = i < size ? line[i] : sep;
+    if (c == sep) {
+      if (n == 3 || i == from) {
+        return false;
+      }
+      fields[n++] = line.substr(from, i - from);
+      from = i + 1;
+    } else if (c == '"' || c == '#' || probitblank(c)) {
+      return false;
+    }
+  }
+  return n == 3;
+}
+
 } // namespace
 
 bool probittakerow(probitrows &r, int lineno, std::string_view line,
                    probitdata &data, probitinputerror &error) {
+  if (r.sep != 0 && !r.header) {
+    std::string_view fields[3];
+    if (plainrow(line, r.sep, fields)) {
+      return takeexperiment(fields, false, r.sep, lineno, data, error);
+    }
+  }
   const std::string_view row = probittrim(probitstripcomment(line));
   if (row.empty()) {
     return true;
@@ -575,7 +628,9 @@ bool probittakerow(probitrows &r, int lineno, std::string_view line,
     }
     return fail(error, lineno, r.fields.size() > 3 ? 4 : 0, message);
   }
-  return takeexperiment(r.fields, r.sep, lineno, data, error);
+  const std::string_view fields[3] = {r.fields[0].text, r.fields[1].text,
+                                      r.fields[2].text};
+  return takeexperiment(fields, r.fields[0].quoted, r.sep, lineno, data, error);
 }
 
 namespace {
