@@ -929,6 +929,54 @@ TEST(Series, ErrorsNameLineAndField) {
   }
 }
 
+// A plain CSV row (no quote, comment or blank) is split by a shorter way
+// than the general reading; a comment after every row sends each through
+// the general reading, which must give the same series or the same
+// refusal, over random texts with names, empty fields and stray
+// separators.
+TEST(Series, PlainRowsAsTheGeneralReadingTakesThem) {
+  std::mt19937 gen(13);
+  const std::string alphabet = "0123456789.-xAB";
+  std::uniform_int_distribution<std::size_t> letter(0, alphabet.size() - 1);
+  std::uniform_int_distribution<int> length(0, 3);
+  std::uniform_int_distribution<int> fields(3, 5);
+  std::uniform_int_distribution<int> rows(1, 6);
+  for (const char sep : {',', ';', '\t'}) {
+    for (int i = 0; i < 3000; ++i) {
+      std::string plain =
+          std::string("series") + sep + "dose" + sep + "n" + sep + "dead\n";
+      std::string commented = plain;
+      for (int k = rows(gen); k > 0; --k) {
+        std::string row;
+        for (int f = fields(gen); f > 0; --f) {
+          for (int c = length(gen); c > 0; --c) {
+            row += alphabet[letter(gen)];
+          }
+          row += f > 1 ? std::string(1, sep) : "";
+        }
+        plain += row + "\n";
+        commented += row + " # a note\n";
+      }
+      SCOPED_TRACE(plain);
+      std::vector<probitseries> a;
+      std::vector<probitseries> b;
+      probitinputerror ea{};
+      probitinputerror eb{};
+      ASSERT_EQ(seriesreadall(plain, a, ea), seriesreadall(commented, b, eb));
+      EXPECT_EQ(ea.line, eb.line);
+      EXPECT_EQ(ea.field, eb.field);
+      EXPECT_EQ(ea.message, eb.message);
+      ASSERT_EQ(a.size(), b.size());
+      for (std::size_t k = 0; k < a.size(); ++k) {
+        EXPECT_EQ(a[k].name, b[k].name);
+        EXPECT_EQ(table(groupsof(a[k].data)), table(groupsof(b[k].data)));
+        EXPECT_EQ(a[k].data.controltotal, b[k].data.controltotal);
+        EXPECT_EQ(a[k].data.controldead, b[k].data.controldead);
+      }
+    }
+  }
+}
+
 struct chunks {
   std::string text;
   std::size_t pos;

@@ -161,12 +161,55 @@ std::size_t loosefields(std::string_view row) {
 
 enum class rowresult { row, end, error };
 
+// A CSV row as nearly every row is written, without quotes, comments or
+// blanks: a name and three fields between single separators.  Split in one
+// pass, into what the general reading (below) finds in such a row.
+bool plainrow(std::string_view line, char sep, std::string_view &name,
+              std::string_view &rest) {
+  // A blank at either end (a tab, where tabs separate) is trimmed by the
+  // general reading before the fields are counted.
+  if (sep == ' ' || line.empty() || probitblank(line.front()) ||
+      probitblank(line.back())) {
+    return false;
+  }
+  // No field empty either: around a tab the general reading trims empty
+  // fields away.
+  std::size_t first = 0;
+  std::size_t last = 0;
+  int separators = 0;
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    const char c = line[i];
+    if (c == sep) {
+      if (i == 0 || (separators > 0 && i == last + 1)) {
+        return false;
+      }
+      first = separators == 0 ? i : first;
+      last = i;
+      ++separators;
+    } else if (c == '"' || c == '#' || probitblank(c)) {
+      return false;
+    }
+  }
+  if (separators != 3) {
+    return false;
+  }
+  name = line.substr(0, first);
+  rest = line.substr(first + 1);
+  return true;
+}
+
 // The next row with data: the row, its name and the rest, the row and the
 // rest in the reader's buffer (valid until the next line is read).
 rowresult nextrow(seriesreader &r, std::string &name, std::string_view &row,
                   std::string_view &rest, probitinputerror &error) {
   std::string_view line;
   while (nextline(r, line)) {
+    std::string_view plainname;
+    if (r.separator != 0 && plainrow(line, r.separator, plainname, rest)) {
+      name.assign(plainname);
+      row = line;
+      return rowresult::row;
+    }
     row = stripcomment(line);
     if (row.empty()) {
       continue;
