@@ -722,10 +722,6 @@ bool probitread(std::string_view text, probitdata &data,
                      error);
 }
 
-bool probitblank(char c) {
-  return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f';
-}
-
 std::string_view probittrim(std::string_view s) {
   while (!s.empty() && probitblank(s.front())) {
     s.remove_prefix(1);

@@ -95,7 +95,9 @@ bool probittakerow(probitrows &rows, int line, std::string_view text,
 // The pieces of a line the readers share (the several-series reader too):
 // a blank is a space, tab, CR, VT or FF; a comment begins at the first "#"
 // outside double quotes.
-bool probitblank(char c);
+inline bool probitblank(char c) {
+  return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f';
+}
 std::string_view probittrim(std::string_view s);
 std::string_view probitstripcomment(std::string_view line);
 // A readfn over a text in memory: ctx is a std::string_view, consumed.
