@@ -36,10 +36,8 @@ constexpr double converged = 1e-12;
 constexpr double fullstepdecrement = 1e-8;
 // Below this scoring decrement (parameters within a hundredth of their
 // standard errors of the maximum) the steps are Newton's, on the observed
-// information, differenced from the score by steps of this many standard
-// errors.
+// information.
 constexpr double nearmaximum = 1e-4;
-constexpr double hessianstep = 1e-4;
 
 // The probit's own F, 1 - F and f (the joint fits are probit lines).
 double phi(double z) { return linkcdf(linkkind::probit, z); }
@@ -232,38 +230,58 @@ bool inverse(const std::vector<double> &m, std::size_t n,
 }
 
 // The observed information (minus the Hessian of the log-likelihood) at s,
-// by central differences of the score, each parameter moved by
-// `hessianstep` of its standard error (sd) and, for a C, by no more than
-// half its value, so that it stays inside (0, 1).  Near the maximum
-// Newton's steps on it converge at once where scoring, whose expected
-// information misjudges C, creeps by a factor near 1 a step.
+// from each group's first and second derivatives of P, as in the single
+// fit: near the maximum Newton's steps on it converge at once where
+// scoring, whose expected information misjudges C, creeps by a factor near
+// 1 a step.
 void observedinformation(const std::vector<seriesobs> &data, const layout &l,
-                         const state &s, const std::vector<double> &sd,
-                         std::vector<double> &h) {
+                         const state &s, std::vector<double> &h) {
   const auto n = static_cast<std::size_t>(l.size);
   h.assign(n * n, 0);
-  std::vector<double> up;
-  std::vector<double> down;
-  std::vector<double> unused;
-  for (std::size_t j = 0; j < n; ++j) {
-    double step = hessianstep * sd[j];
-    for (const int ci : l.c) {
-      if (ci == static_cast<int>(j)) {
-        step = std::min(step, s.theta[j] / 2);
+  // bend dP dP' - residual d2P, bend and residual minus the second and the
+  // first derivative of r log P + (n - r) log Q in P.
+  const auto add = [&](double bend, double residual, const int *index,
+                       const double *d, const double(*d2)[3], int count) {
+    for (int i = 0; i < count; ++i) {
+      const auto ii = static_cast<std::size_t>(index[i]);
+      for (int j = 0; j < count; ++j) {
+        h[ii * n + static_cast<std::size_t>(index[j])] +=
+            bend * d[i] * d[j] - residual * d2[i][j];
       }
     }
-    state moved = s;
-    moved.theta[j] = s.theta[j] + step;
-    scoring(data, l, moved, up, unused);
-    moved.theta[j] = s.theta[j] - step;
-    scoring(data, l, moved, down, unused);
-    for (std::size_t i = 0; i < n; ++i) {
-      h[i * n + j] = -(up[i] - down[i]) / (2 * step);
+  };
+  const auto bendof = [](double total, double dead, double p, double q) {
+    return (dead > 0 ? dead / (p * p) : 0) +
+           (total > dead ? (total - dead) / (q * q) : 0);
+  };
+  for (int i = 0; i < l.k; ++i) {
+    const auto iu = static_cast<std::size_t>(i);
+    const seriesobs &d = data[iu];
+    const double a = s.theta[static_cast<std::size_t>(l.a[iu])];
+    const double b = s.theta[static_cast<std::size_t>(l.b[iu])];
+    const double c = cof(l, s, i);
+    const int index[3] = {l.a[iu], l.b[iu], l.c[iu]};
+    const int count = l.c[iu] >= 0 ? 3 : 2;
+    for (const obs &o : d.groups) {
+      const double eta = a + b * o.x;
+      double p = 0;
+      double q = 0;
+      probability(c, eta, p, q);
+      const double f = density(eta);
+      const double slope = (1 - c) * -eta * f;
+      const double deriv[3] = {(1 - c) * f, (1 - c) * f * o.x, phiupper(eta)};
+      const double second[3][3] = {{slope, slope * o.x, -f},
+                                   {slope * o.x, slope * o.x * o.x, -f * o.x},
+                                   {-f, -f * o.x, 0}};
+      add(bendof(o.n, o.r, p, q), (o.r - o.n * p) / (p * q), index, deriv,
+          second, count);
     }
-  }
-  for (std::size_t i = 0; i < n; ++i) {
-    for (std::size_t j = 0; j < i; ++j) {
-      h[i * n + j] = h[j * n + i] = (h[i * n + j] + h[j * n + i]) / 2;
+    if (l.c[iu] >= 0 && d.nc > 0) {
+      const double deriv[1] = {1};
+      const double second[1][3] = {{0, 0, 0}};
+      add(bendof(d.nc, d.rc, std::max(c, probitpmin),
+                 std::max(1 - c, probitpmin)),
+          0, &index[2], deriv, second, 1);
     }
   }
 }
@@ -423,13 +441,9 @@ comparestatus comparejoint(const std::vector<probitseries> &series,
       decrement += score[j] * step[j];
     }
     if (decrement < nearmaximum) {
-      std::vector<double> sd(n);
-      for (std::size_t j = 0; j < n; ++j) {
-        sd[j] = std::sqrt(inv[j * n + j]);
-      }
       std::vector<double> observed;
       std::vector<double> observedinv;
-      observedinformation(data, l, s, sd, observed);
+      observedinformation(data, l, s, observed);
       if (inverse(observed, n, observedinv)) {
         std::vector<double> newton(n, 0);
         double newtondecrement = 0;
