@@ -18,7 +18,8 @@
 //     the same way.
 // With several series (a series column) or --summary the last two are left
 // to compare_test.cpp; --summary --json is JSON Lines, each line JSON; and
-// a bad line stops --summary after the rows already written.
+// a bad line stops --summary after the rows already written.  Several
+// series read with a comment after each line are the same series.
 #include "../memrun.h"
 #include "probit/input.h"
 #include "probit/run.h"
@@ -622,6 +623,50 @@ bool shows_nan_or_inf(std::string_view out, bool summary) {
 
 } // namespace
 
+// A comment after every line sends each row of several series through the
+// general reading (a plain row may be split by a shorter way): the same
+// series, or the same refusal at the same line and field.  Inputs with a
+// quote left open on a line are left out: a "#" after it is inside the
+// quote.
+void checkplainrows(const std::string &input, const memrun &r) {
+  if (!seriesmany(input)) {
+    return;
+  }
+  std::string commented;
+  for (const std::string_view line : lines(input)) {
+    if (std::count(line.begin(), line.end(), '"') % 2 != 0) {
+      return;
+    }
+    commented.append(line);
+    commented += " #\n";
+  }
+  std::vector<probitseries> plain;
+  std::vector<probitseries> general;
+  probitinputerror ep{};
+  probitinputerror eg{};
+  const bool okp = seriesreadall(input, plain, ep);
+  const bool okg = seriesreadall(commented, general, eg);
+  check(okp == okg && ep.line == eg.line && ep.field == eg.field &&
+            ep.message == eg.message,
+        "a comment after each row changes how the series are read", input, r);
+  check(plain.size() == general.size(),
+        "a comment after each row changes the series", input, r);
+  for (std::size_t i = 0; i < plain.size(); ++i) {
+    const probitdata &a = plain[i].data;
+    const probitdata &b = general[i].data;
+    bool same = plain[i].name == general[i].name &&
+                a.groups.size() == b.groups.size() &&
+                a.controltotal == b.controltotal &&
+                a.controldead == b.controldead;
+    for (std::size_t g = 0; same && g < a.groups.size(); ++g) {
+      same = a.groups[g].dose == b.groups[g].dose &&
+             a.groups[g].total == b.groups[g].total &&
+             a.groups[g].dead == b.groups[g].dead;
+    }
+    check(same, "a comment after each row changes a series", input, r);
+  }
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data,
                                       std::size_t size) {
   const runplan p =
@@ -640,6 +685,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data,
     r.err = fromkoi8(r.err);
   }
 
+  checkplainrows(input, r);
   const bool limited = p.outlimit != static_cast<std::size_t>(-1);
   check(r.status >= 0 && r.status <= 3, "exit status outside 0-3", input, r);
   check(r.status != 3 || limited, "status 3 where output did not fail", input,
