@@ -18,15 +18,15 @@ tools/setup r-base-core r-cran-mass
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-# qaro-probit's run over the 2,000 series lasts some 30 ms, where a moment's
-# load on the machine shows; R's lasts seconds.  The median of five runs.
-for run in 1 2 3 4 5; do
+# qaro-probit's run over the 2,000 series lasts some 15 ms, where a moment's
+# load on the machine shows; R's lasts seconds.  The median of nine runs.
+for run in 1 2 3 4 5 6 7 8 9; do
   "$build/bench/bench_series" --series "$series" --controls 0 --file "$work/data.csv" \
     --out "$work/qaro.csv" --keep | tee -a "$work/qaro.runs"
 done
 awk '{ for (i = 2; i < NF; i++) if ($(i - 1) == "per" && $i == "series") print $(i + 1), $0 }' \
-  "$work/qaro.runs" | sort -g | sed -n '3s/^[^ ]* //p' > "$work/qaro.txt"
-echo "qaro-probit, median of five: $(cat "$work/qaro.txt")"
+  "$work/qaro.runs" | sort -g | sed -n '5s/^[^ ]* //p' > "$work/qaro.txt"
+echo "qaro-probit, median of nine: $(cat "$work/qaro.txt")"
 
 cat >"$work/glm.R" <<'EOF'
 suppressPackageStartupMessages(library(MASS))
