@@ -122,21 +122,40 @@ double loglik(const std::vector<seriesobs> &data, const layout &l,
   return ll;
 }
 
-// Score u and expected information m (size x size, row by row).
+// Score u and expected information m (size x size, row by row); with h,
+// the observed information too (minus the Hessian of the log-likelihood),
+// from each group's first and second derivatives of P, as in the single
+// fit: near the maximum Newton's steps on it converge at once where
+// scoring, whose expected information misjudges C, creeps by a factor near
+// 1 a step.
 void scoring(const std::vector<seriesobs> &data, const layout &l,
-             const state &s, std::vector<double> &u, std::vector<double> &m) {
+             const state &s, std::vector<double> &u, std::vector<double> &m,
+             std::vector<double> *h = nullptr) {
   const auto n = static_cast<std::size_t>(l.size);
   u.assign(n, 0);
   m.assign(n * n, 0);
+  if (h != nullptr) {
+    h->assign(n * n, 0);
+  }
+  // The observed part is bend dP dP' - residual d2P, bend and residual
+  // minus the second and the first derivative of r log P + (n - r) log Q
+  // in P.
   const auto add = [&](double total, double dead, double p, double q,
-                       const int *index, const double *d, int count) {
+                       const int *index, const double *d, const double(*d2)[3],
+                       int count) {
     const double w = 1 / (p * q);
+    const double residual = (dead - total * p) * w;
+    const double bend = (dead > 0 ? dead / (p * p) : 0) +
+                        (total > dead ? (total - dead) / (q * q) : 0);
     for (int i = 0; i < count; ++i) {
       const auto ii = static_cast<std::size_t>(index[i]);
-      u[ii] += (dead - total * p) * w * d[i];
+      u[ii] += residual * d[i];
       for (int j = 0; j < count; ++j) {
-        m[ii * n + static_cast<std::size_t>(index[j])] +=
-            total * w * d[i] * d[j];
+        const std::size_t at = ii * n + static_cast<std::size_t>(index[j]);
+        m[at] += total * w * d[i] * d[j];
+        if (h != nullptr) {
+          (*h)[at] += bend * d[i] * d[j] - residual * d2[i][j];
+        }
       }
     }
   };
@@ -153,14 +172,19 @@ void scoring(const std::vector<seriesobs> &data, const layout &l,
       double p = 0;
       double q = 0;
       probability(c, eta, p, q);
-      const double f = (1 - c) * density(eta);
-      const double deriv[3] = {f, f * o.x, phiupper(eta)};
-      add(o.n, o.r, p, q, index, deriv, count);
+      const double f = density(eta);
+      const double slope = (1 - c) * -eta * f;
+      const double deriv[3] = {(1 - c) * f, (1 - c) * f * o.x, phiupper(eta)};
+      const double second[3][3] = {{slope, slope * o.x, -f},
+                                   {slope * o.x, slope * o.x * o.x, -f * o.x},
+                                   {-f, -f * o.x, 0}};
+      add(o.n, o.r, p, q, index, deriv, second, count);
     }
     if (l.c[iu] >= 0 && d.nc > 0) {
       const double deriv[1] = {1};
+      const double second[1][3] = {{0, 0, 0}};
       add(d.nc, d.rc, std::max(c, probitpmin), std::max(1 - c, probitpmin),
-          &index[2], deriv, 1);
+          &index[2], deriv, second, 1);
     }
   }
 }
@@ -227,63 +251,6 @@ bool inverse(const std::vector<double> &m, std::size_t n,
     }
   }
   return true;
-}
-
-// The observed information (minus the Hessian of the log-likelihood) at s,
-// from each group's first and second derivatives of P, as in the single
-// fit: near the maximum Newton's steps on it converge at once where
-// scoring, whose expected information misjudges C, creeps by a factor near
-// 1 a step.
-void observedinformation(const std::vector<seriesobs> &data, const layout &l,
-                         const state &s, std::vector<double> &h) {
-  const auto n = static_cast<std::size_t>(l.size);
-  h.assign(n * n, 0);
-  // bend dP dP' - residual d2P, bend and residual minus the second and the
-  // first derivative of r log P + (n - r) log Q in P.
-  const auto add = [&](double bend, double residual, const int *index,
-                       const double *d, const double(*d2)[3], int count) {
-    for (int i = 0; i < count; ++i) {
-      const auto ii = static_cast<std::size_t>(index[i]);
-      for (int j = 0; j < count; ++j) {
-        h[ii * n + static_cast<std::size_t>(index[j])] +=
-            bend * d[i] * d[j] - residual * d2[i][j];
-      }
-    }
-  };
-  const auto bendof = [](double total, double dead, double p, double q) {
-    return (dead > 0 ? dead / (p * p) : 0) +
-           (total > dead ? (total - dead) / (q * q) : 0);
-  };
-  for (int i = 0; i < l.k; ++i) {
-    const auto iu = static_cast<std::size_t>(i);
-    const seriesobs &d = data[iu];
-    const double a = s.theta[static_cast<std::size_t>(l.a[iu])];
-    const double b = s.theta[static_cast<std::size_t>(l.b[iu])];
-    const double c = cof(l, s, i);
-    const int index[3] = {l.a[iu], l.b[iu], l.c[iu]};
-    const int count = l.c[iu] >= 0 ? 3 : 2;
-    for (const obs &o : d.groups) {
-      const double eta = a + b * o.x;
-      double p = 0;
-      double q = 0;
-      probability(c, eta, p, q);
-      const double f = density(eta);
-      const double slope = (1 - c) * -eta * f;
-      const double deriv[3] = {(1 - c) * f, (1 - c) * f * o.x, phiupper(eta)};
-      const double second[3][3] = {{slope, slope * o.x, -f},
-                                   {slope * o.x, slope * o.x * o.x, -f * o.x},
-                                   {-f, -f * o.x, 0}};
-      add(bendof(o.n, o.r, p, q), (o.r - o.n * p) / (p * q), index, deriv,
-          second, count);
-    }
-    if (l.c[iu] >= 0 && d.nc > 0) {
-      const double deriv[1] = {1};
-      const double second[1][3] = {{0, 0, 0}};
-      add(bendof(d.nc, d.rc, std::max(c, probitpmin),
-                 std::max(1 - c, probitpmin)),
-          0, &index[2], deriv, second, 1);
-    }
-  }
 }
 
 seriesobs observe(const probitdata &d) {
@@ -409,7 +376,8 @@ comparestatus comparejoint(const std::vector<probitseries> &series,
   bool done = false;
   int it = 0;
   for (; it < maxiterations && !done; ++it) {
-    scoring(data, l, s, u, info);
+    std::vector<double> observed;
+    scoring(data, l, s, u, info, &observed);
     const auto n = static_cast<std::size_t>(l.size);
     const std::vector<double> score = u;
     if (!inverse(info, n, inv)) {
@@ -441,9 +409,7 @@ comparestatus comparejoint(const std::vector<probitseries> &series,
       decrement += score[j] * step[j];
     }
     if (decrement < nearmaximum) {
-      std::vector<double> observed;
       std::vector<double> observedinv;
-      observedinformation(data, l, s, observed);
       if (inverse(observed, n, observedinv)) {
         std::vector<double> newton(n, 0);
         double newtondecrement = 0;
