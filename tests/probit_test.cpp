@@ -817,6 +817,82 @@ TEST(Probit, MaximumOverRandomData) {
 
 // The report's table: groups by dose, each with its expected number dead
 // and its share of Pearson's chi-square, the shares adding up to it.
+// With C estimated the likelihood may have several maxima (C on its bound
+// 0 and a line through the low doses, or C inside with a steeper line),
+// and the fit must report the highest.  An independent profile: for each C
+// on a grid, the best line with C fixed there (the fit with C observed
+// from a control of 10^6 animals at that fraction, the control's term
+// replaced by the real one).  No C on the grid may beat the reported fit.
+// Among these seeded sets are four that a start inside (0, 1) alone leaves
+// at a lower maximum, and one that scoring lost, reported as having none.
+TEST(Probit, HighestOfSeveralMaxima) {
+  const char *const fixtures[] = {
+      "9.84367 25 5\n15.9285 14 3\n25.7748 23 10\n41.7074 35 27\n"
+      "67.4889 16 16\n109.207 20 20\n0 12 0\n",
+      "8.35748 33 3\n12.1 23 4\n17.5185 10 1\n25.3634 26 16\n"
+      "36.7213 37 35\n53.1653 40 39\n0 25 0\n",
+      "0.730619 35 3\n1.4973 15 1\n3.06849 25 7\n6.28841 36 27\n"
+      "12.8872 11 10\n26.4104 15 15\n0 35 0\n",
+      "0.264684 11 2\n0.810189 14 2\n2.47996 20 6\n7.59106 13 7\n"
+      "23.236 16 15\n71.1244 11 11\n0 20 0\n",
+      "0.186993 17 4\n0.456988 42 10\n1.11682 19 4\n2.72938 17 7\n"
+      "6.67028 34 29\n16.3014 12 12\n0 16 0\n",
+  };
+  std::vector<probitdata> sets;
+  for (const char *text : fixtures) {
+    probitdata d{};
+    probitinputerror e{};
+    ASSERT_TRUE(probitread(text, d, e));
+    sets.push_back(d);
+  }
+  std::mt19937_64 rng(99);
+  while (sets.size() < 150) {
+    probitdata d = randomdata(rng);
+    if (d.controltotal > 0) {
+      sets.push_back(d);
+    }
+  }
+  for (std::size_t i = 0; i < sets.size(); ++i) {
+    SCOPED_TRACE(testing::Message() << "set " << i);
+    const probitdata &d = sets[i];
+    probitfit f{};
+    const probitstatus status =
+        probitestimate(d, probitcontrol::estimate, 0.95, f);
+    if (i < std::size(fixtures)) {
+      ASSERT_EQ(status, probitstatus::ok);
+    }
+    double best = -std::numeric_limits<double>::infinity();
+    double bestc = 0;
+    constexpr int huge = 1000000;
+    for (int step = 0; step <= 150; ++step) {
+      probitdata fixed = d;
+      fixed.controltotal = huge;
+      fixed.controldead = step * huge / 250;
+      const double c = static_cast<double>(fixed.controldead) / huge;
+      probitfit g{};
+      if (probitestimate(fixed, probitcontrol::observed, 0.95, g) !=
+          probitstatus::ok) {
+        continue;
+      }
+      const double profile =
+          g.loglik - binomialloglik(huge, fixed.controldead, c, 1 - c) +
+          binomialloglik(d.controltotal, d.controldead, c, 1 - c);
+      if (profile > best) {
+        best = profile;
+        bestc = c;
+      }
+    }
+    if (status == probitstatus::ok) {
+      EXPECT_GE(f.loglik, best - 1e-7 * std::fabs(best))
+          << "C " << f.c << ", a higher likelihood at C " << bestc;
+    } else if (std::isfinite(best)) {
+      // No finite maximum: no C on the grid reaches above the limit.
+      EXPECT_LE(best, f.supremum + 1e-7 * std::fabs(best))
+          << "refused, yet C " << bestc << " beats the limit";
+    }
+  }
+}
+
 // Near the maximum the steps are Newton's, on the observed information
 // written out from the derivatives of each link: they converge
 // quadratically: a median of 5 steps over these data, where scoring alone

@@ -33,12 +33,9 @@ constexpr double creeping = 0.1;
 // near 1e-3 a step on typical data, eight steps to the maximum to the
 // last digits instead of four or five).
 constexpr double newtonnear = 1e-2;
-// Starting values of C: kept within these, and a second start only where
-// it differs from the first by more than this many standard errors of the
-// difference.
+// Starting values of C: kept within these.
 constexpr double cstartlow = 1e-3;
 constexpr double cstarthigh = 0.5;
-constexpr double cstartsame = 2;
 // The most a scoring step may move any group's deviate a + b x, beyond
 // the spread of the deviates.
 constexpr double maxdeviatemove = 10;
@@ -499,15 +496,10 @@ point startvalues(const problem &pr, double c) {
   return pt;
 }
 
-// Where C is estimated the likelihood may have more than one maximum (a
-// natural mortality near 0 with a shallow line, and a larger one with a
-// steep line): the scoring starts from C as the control group shows it and
-// as the lowest doses show it (pooled over as many animals as the control
-// has), each kept off 0 and 1/2, where the two differ.
-std::vector<double> cstarts(const problem &pr) {
-  if (!pr.cfree) {
-    return {pr.cfixed};
-  }
+// The starts inside (0, 1) for C: as the control group shows it and as the
+// lowest doses show it.  Both, even where chance alone would part them: on
+// data with two maxima the one start may reach only the lower.
+std::vector<double> interiorcstarts(const problem &pr) {
   const auto kept = [](double n, double r) {
     return std::clamp((r + 0.5) / (n + 1), cstartlow, cstarthigh);
   };
@@ -520,14 +512,30 @@ std::vector<double> cstarts(const problem &pr) {
     r += pr.groups[i].r;
   }
   const double lowest = kept(n, r);
-  // Only where the two differ by more than chance would make them.
-  const double pooled = (pr.controlr + r) / (pr.controln + n);
-  const double se =
-      std::sqrt(pooled * (1 - pooled) * (1 / pr.controln + 1 / n));
-  if (!(std::fabs(lowest - control) > cstartsame * se)) {
+  if (lowest == control) {
     return {control};
   }
   return {control, lowest};
+}
+
+// Where C is estimated the likelihood may have more than one maximum (a
+// natural mortality near 0 with a shallow line, and a larger one with a
+// steep line): the scoring starts from C as the control group shows it and
+// as the lowest doses show it (pooled over as many animals as the control
+// has), each kept off 0 and 1/2.  Where the control
+// saw no deaths, one maximum may lie on the bound C = 0 and another inside,
+// and which of them a start inside reaches depends on the path: the scoring
+// starts on the bound too (a start of 0), and the best maximum found is
+// the answer.
+std::vector<double> cstarts(const problem &pr) {
+  if (!pr.cfree) {
+    return {pr.cfixed};
+  }
+  std::vector<double> starts = interiorcstarts(pr);
+  if (pr.controlr == 0) {
+    starts.push_back(0);
+  }
+  return starts;
 }
 
 // The observed information of (alpha, b[, C]) from an evaluation at pt
@@ -752,6 +760,66 @@ bool leavebound(const problem &pr, point &pt, evaluation &at) {
   return false;
 }
 
+// A line drawn back from the limit at infinity: through the group at the
+// step (at its own fraction) or midway between the doses either side of
+// it, 3 probits below on the natural level's side and above on the 100 %
+// side, with C at the limit's level.  Where a finite maximum lies above
+// that limit it lies near it, a line steeper than the empirical one with a
+// higher C, which starts from the empirical line do not reach.  False
+// where the limit has no step to draw back.
+constexpr double stepdeviate = 3;
+
+bool startfromstep(const problem &pr, const probitjump &jump, point &pt) {
+  if (jump.noeffect) {
+    return false;
+  }
+  const double c =
+      pr.cfree
+          ? (jump.level > 0 ? std::clamp(jump.level, cstartlow, cstarthigh) : 0)
+          : pr.cfixed;
+  const auto x = [&](double dose) { return std::log10(dose) - pr.centre; };
+  // Two points of the line: (x, deviate).
+  double x1 = 0;
+  double y1 = 0;
+  double x2 = 0;
+  double y2 = 0;
+  if (jump.atjump > 0) {
+    double n = 0;
+    double r = 0;
+    for (const dosegroup &g : pr.groups) {
+      if (g.dose == jump.atjump) {
+        n = g.n;
+        r = g.r;
+      }
+    }
+    x1 = x(jump.atjump);
+    y1 = linkquantile(pr.link, std::clamp((r / n - c) / (1 - c), 0.01, 0.99));
+    if (jump.lastlevel > 0) {
+      x2 = x(jump.lastlevel);
+      y2 = -stepdeviate;
+    } else if (jump.firstfull > 0) {
+      x2 = x(jump.firstfull);
+      y2 = stepdeviate;
+    } else {
+      return false;
+    }
+  } else if (jump.lastlevel > 0 && jump.firstfull > 0) {
+    x1 = x(jump.lastlevel);
+    y1 = -stepdeviate;
+    x2 = x(jump.firstfull);
+    y2 = stepdeviate;
+  } else {
+    return false;
+  }
+  if (!(x1 != x2)) {
+    return false;
+  }
+  pt.b = (y2 - y1) / (x2 - x1);
+  pt.alpha = y1 - pt.b * x1;
+  pt.c = c;
+  return std::isfinite(pt.alpha) && std::isfinite(pt.b);
+}
+
 // The slopes the scoring starts from, as multiples of the empirical line's:
 // the first that reaches a maximum (or the supremum) ends the search.
 constexpr double startslopes[] = {1, 8, 0.125, 64};
@@ -769,14 +837,14 @@ struct maximum {
 // Fisher scoring to the maximum, C kept in [0, 1); stops early, as
 // separated, where the likelihood has come within rounding of its
 // supremum at infinity from below.
-maximum scoretomaximum(const problem &pr, double supremum, double cstart,
-                       double steepen) {
+maximum scoretomaximum(const problem &pr, double supremum, point start) {
   maximum mx{};
-  mx.pt = startvalues(pr, cstart);
-  mx.pt.b *= steepen;
+  mx.pt = start;
   evaluation at{};
   evaluate(pr, mx.pt, at);
-  int k = pr.cfree ? 3 : 2;
+  // A start of C = 0 is on the bound: (a, b) first, then C where its score
+  // says the likelihood rises inside.
+  int k = pr.cfree && start.c > 0 ? 3 : 2;
   double decrement = infinity;
   bool newton = false;
   for (; mx.iterations < maxiterations; ++mx.iterations) {
@@ -973,9 +1041,16 @@ probitstatus probitestimate(const probitdata &data, probitcontrol control,
     // Where the scoring cannot climb from the empirical line (a line far
     // steeper or flatter than it, the information of most groups lost at
     // the floor of the probabilities), it starts again from a steeper and a
-    // flatter one; the best maximum found is the answer.
+    // flatter one; the best maximum found is the answer.  So too where it
+    // reaches a maximum below a limit at infinity, or steepens towards
+    // one: a steeper line may hold a maximum above that limit (a natural
+    // mortality higher than the empirical line's, and a line four times as
+    // steep), and only where no start finds one has the likelihood no
+    // finite maximum.
     for (double steepen : startslopes) {
-      const maximum tried = scoretomaximum(pr, fit.supremum, cstart, steepen);
+      point start = startvalues(pr, cstart);
+      start.b *= steepen;
+      const maximum tried = scoretomaximum(pr, fit.supremum, start);
       const bool better = tried.status == probitstatus::ok &&
                           (mx.status != probitstatus::ok || tried.ll > mx.ll);
       if (first || better) {
@@ -983,10 +1058,21 @@ probitstatus probitestimate(const probitdata &data, probitcontrol control,
       }
       fit.iterations += tried.iterations;
       first = false;
-      if (tried.status == probitstatus::ok ||
-          tried.status == probitstatus::separated) {
+      if (tried.status == probitstatus::ok &&
+          !reaches(fit.supremum, tried.ll)) {
         break;
       }
+    }
+  }
+  // No maximum above the limit at infinity yet: from the limit drawn back.
+  point fromstep{};
+  if (!(mx.status == probitstatus::ok && !reaches(fit.supremum, mx.ll)) &&
+      startfromstep(pr, fit.jump, fromstep)) {
+    const maximum tried = scoretomaximum(pr, fit.supremum, fromstep);
+    fit.iterations += tried.iterations;
+    if (tried.status == probitstatus::ok &&
+        (mx.status != probitstatus::ok || tried.ll > mx.ll)) {
+      mx = tried;
     }
   }
   fit.loglik = mx.ll;
