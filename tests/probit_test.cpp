@@ -846,7 +846,7 @@ TEST(Probit, HighestOfSeveralMaxima) {
     sets.push_back(d);
   }
   std::mt19937_64 rng(99);
-  while (sets.size() < 150) {
+  while (sets.size() < 300) {
     probitdata d = randomdata(rng);
     if (d.controltotal > 0) {
       sets.push_back(d);
@@ -1116,7 +1116,8 @@ TEST(Probit, OrderAndScaleChangeNothing) {
 // (the control group's information n / (C (1 - C)) grows as C falls) and
 // once stopped at C = 4e-10 "inside", with a score for C far from 0; C
 // = 7.8e-14 with a standard error of 6.6e-8 was reported that way.  The
-// bound's condition puts it at 0.
+// bound's condition puts it at 0, in a few steps from each start (the
+// profile over C included), where the creep took thousands.
 TEST(Probit, NaturalMortalityOnItsBound) {
   const probitdata d = read(
       "0.014249779894784527 183 6\n0.017355251271845701 135 8\n"
@@ -1126,7 +1127,7 @@ TEST(Probit, NaturalMortalityOnItsBound) {
   EXPECT_TRUE(f.cboundary);
   EXPECT_FALSE(f.cestimated);
   EXPECT_EQ(f.c, 0.0);
-  EXPECT_LT(f.iterations, 50);
+  EXPECT_LT(f.iterations, 100);
   // The likelihood falls as C leaves 0.
   const double ll = probitloglik(d, f.a, f.b, 0);
   EXPECT_LT(probitloglik(d, f.a, f.b, 1e-9), ll);

@@ -837,7 +837,8 @@ struct maximum {
 // Fisher scoring to the maximum, C kept in [0, 1); stops early, as
 // separated, where the likelihood has come within rounding of its
 // supremum at infinity from below.
-maximum scoretomaximum(const problem &pr, double supremum, point start) {
+maximum scoretomaximum(const problem &pr, double supremum, point start,
+                       int most = maxiterations, double enough = 0) {
   maximum mx{};
   mx.pt = start;
   evaluation at{};
@@ -847,7 +848,7 @@ maximum scoretomaximum(const problem &pr, double supremum, point start) {
   int k = pr.cfree && start.c > 0 ? 3 : 2;
   double decrement = infinity;
   bool newton = false;
-  for (; mx.iterations < maxiterations; ++mx.iterations) {
+  for (; mx.iterations < most; ++mx.iterations) {
     mx.ll = at.ll;
     // Below the supremum at infinity and within rounding of it: the line
     // is steepening (or flattening) without end.  Above it, a finite
@@ -863,7 +864,8 @@ maximum scoretomaximum(const problem &pr, double supremum, point start) {
     }
     // A step that cannot gain, where the decrement is already at the floor
     // of rounding, ends the scoring too.
-    const bool done = s.done || (s.decrement <= decrementrounding && !s.gained);
+    const bool done = s.done || s.decrement <= enough ||
+                      (s.decrement <= decrementrounding && !s.gained);
     decrement = s.decrement;
     if (!done && !s.gained) {
       mx.status = probitstatus::noconverge;
@@ -914,6 +916,54 @@ maximum scoretomaximum(const problem &pr, double supremum, point start) {
   mx.ll = at.ll;
   mx.status = probitstatus::noconverge;
   return mx;
+}
+
+// The values of C at which the profile of the likelihood (the best line
+// with C held there) is held against the maximum found, the steps each may
+// take (from the last one's line, one or two suffice), and the decrement
+// at which it is near enough (the likelihood within 1e-4 of its best).
+// Eighteen values: twelve left one seeded set in 3000 at a lower maximum.
+constexpr double profilecs[] = {0.005, 0.01,  0.02, 0.035, 0.05, 0.075,
+                                0.1,   0.125, 0.15, 0.2,   0.25, 0.3,
+                                0.35,  0.4,   0.45, 0.5,   0.6,  0.7};
+constexpr int profileiterations = 50;
+constexpr double profilenear = 1e-4;
+
+// Where C is estimated, no set of starts is sure to find the highest of
+// several maxima (seeded data showed one start in a few hundred missing it,
+// by up to 15 in the log-likelihood).  The profile over a grid of C finds
+// the region of each: where the best line at some C beats the maximum
+// found, the full fit starts again from there, and the higher maximum is
+// the answer.  Only for a maximum that is an estimate (above every limit at
+// infinity): a refusal has had its starts, the limit's own among them.
+void profilesearch(const problem &pr, double supremum, maximum &mx,
+                   int &iterations) {
+  if (!pr.cfree || mx.status != probitstatus::ok || reaches(supremum, mx.ll)) {
+    return;
+  }
+  problem fixed = pr;
+  fixed.cfree = false;
+  point from = mx.pt;
+  for (const double c : profilecs) {
+    fixed.cfixed = c;
+    point start = from;
+    start.c = c;
+    const maximum line =
+        scoretomaximum(fixed, infinity, start, profileiterations, profilenear);
+    iterations += line.iterations;
+    if (line.status != probitstatus::ok) {
+      continue;
+    }
+    from = line.pt;
+    if (reaches(mx.ll, line.ll)) {
+      continue;
+    }
+    const maximum full = scoretomaximum(pr, supremum, line.pt);
+    iterations += full.iterations;
+    if (full.status == probitstatus::ok && full.ll > mx.ll) {
+      mx = full;
+    }
+  }
 }
 
 // Pearson's chi-square and the deviance over the groups with doses, by
@@ -1075,6 +1125,7 @@ probitstatus probitestimate(const probitdata &data, probitcontrol control,
       mx = tried;
     }
   }
+  profilesearch(pr, fit.supremum, mx, fit.iterations);
   fit.loglik = mx.ll;
   // Scoring that ran off (the information vanishing as the line ran out of
   // the doses) below a limit at infinity: that limit is the supremum.
