@@ -364,8 +364,7 @@ struct evaluation {
   double cc;
 };
 
-void evaluate(const problem &pr, const point &pt, evaluation &e,
-              bool withloglik = true) {
+void evaluate(const problem &pr, const point &pt, evaluation &e) {
   e = evaluation{};
   const double c = pt.c;
   for (const dosegroup &g : pr.groups) {
@@ -375,9 +374,7 @@ void evaluate(const problem &pr, const point &pt, evaluation &e,
     tails(pr.link, eta, lower, upper);
     const double p = std::max(c + (1 - c) * lower, probitpmin);
     const double q = std::max((1 - c) * upper, probitpmin);
-    if (withloglik) {
-      e.ll += binomialloglik(g.n, g.r, p, q);
-    }
+    e.ll += binomialloglik(g.n, g.r, p, q);
     const double phi = density(pr.link, eta);
     const double f = (1 - c) * phi;
     const double d[3] = {f, f * g.x, upper};
@@ -522,11 +519,10 @@ std::vector<double> interiorcstarts(const problem &pr) {
 // natural mortality near 0 with a shallow line, and a larger one with a
 // steep line): the scoring starts from C as the control group shows it and
 // as the lowest doses show it (pooled over as many animals as the control
-// has), each kept off 0 and 1/2.  Where the control
-// saw no deaths, one maximum may lie on the bound C = 0 and another inside,
-// and which of them a start inside reaches depends on the path: the scoring
-// starts on the bound too (a start of 0), and the best maximum found is
-// the answer.
+// has), each kept off 0 and 1/2.  Where the control saw no deaths, one
+// maximum may lie on the bound C = 0 and another inside, and which of them
+// a start inside reaches depends on the path: the scoring starts on the
+// bound too (a start of 0), and the best maximum found is the answer.
 std::vector<double> cstarts(const problem &pr) {
   if (!pr.cfree) {
     return {pr.cfixed};
@@ -821,7 +817,8 @@ bool startfromstep(const problem &pr, const probitjump &jump, point &pt) {
 }
 
 // The slopes the scoring starts from, as multiples of the empirical line's:
-// the first that reaches a maximum (or the supremum) ends the search.
+// the first that reaches a maximum above every limit at infinity ends the
+// search.
 constexpr double startslopes[] = {1, 8, 0.125, 64};
 
 struct maximum {
@@ -833,6 +830,19 @@ struct maximum {
   double cov[3][3];
   int iterations;
 };
+
+// A maximum that is an estimate: finite, and above every limit at infinity.
+bool abovelimits(const maximum &m, double supremum) {
+  return m.status == probitstatus::ok && !reaches(supremum, m.ll);
+}
+
+// The higher of two maxima kept in best; a maximum beats no maximum.
+void keephigher(maximum &best, const maximum &tried) {
+  if (tried.status == probitstatus::ok &&
+      (best.status != probitstatus::ok || tried.ll > best.ll)) {
+    best = tried;
+  }
+}
 
 // Fisher scoring to the maximum, C kept in [0, 1); stops early, as
 // separated, where the likelihood has come within rounding of its
@@ -920,8 +930,8 @@ maximum scoretomaximum(const problem &pr, double supremum, point start,
 
 // The values of C at which the profile of the likelihood (the best line
 // with C held there) is held against the maximum found, the steps each may
-// take (from the last one's line, one or two suffice), and the decrement
-// at which it is near enough (the likelihood within 1e-4 of its best).
+// take (each starts from the last one's line), and the decrement at which
+// it is near enough (the likelihood within 1e-4 of its best).
 // Eighteen values: twelve left one seeded set in 3000 at a lower maximum.
 constexpr double profilecs[] = {0.005, 0.01,  0.02, 0.035, 0.05, 0.075,
                                 0.1,   0.125, 0.15, 0.2,   0.25, 0.3,
@@ -938,7 +948,7 @@ constexpr double profilenear = 1e-4;
 // infinity): a refusal has had its starts, the limit's own among them.
 void profilesearch(const problem &pr, double supremum, maximum &mx,
                    int &iterations) {
-  if (!pr.cfree || mx.status != probitstatus::ok || reaches(supremum, mx.ll)) {
+  if (!pr.cfree || !abovelimits(mx, supremum)) {
     return;
   }
   problem fixed = pr;
@@ -960,9 +970,7 @@ void profilesearch(const problem &pr, double supremum, maximum &mx,
     }
     const maximum full = scoretomaximum(pr, supremum, line.pt);
     iterations += full.iterations;
-    if (full.status == probitstatus::ok && full.ll > mx.ll) {
-      mx = full;
-    }
+    keephigher(mx, full);
   }
 }
 
@@ -1101,29 +1109,23 @@ probitstatus probitestimate(const probitdata &data, probitcontrol control,
       point start = startvalues(pr, cstart);
       start.b *= steepen;
       const maximum tried = scoretomaximum(pr, fit.supremum, start);
-      const bool better = tried.status == probitstatus::ok &&
-                          (mx.status != probitstatus::ok || tried.ll > mx.ll);
-      if (first || better) {
+      if (first) {
         mx = tried;
       }
+      keephigher(mx, tried);
       fit.iterations += tried.iterations;
       first = false;
-      if (tried.status == probitstatus::ok &&
-          !reaches(fit.supremum, tried.ll)) {
+      if (abovelimits(tried, fit.supremum)) {
         break;
       }
     }
   }
   // No maximum above the limit at infinity yet: from the limit drawn back.
   point fromstep{};
-  if (!(mx.status == probitstatus::ok && !reaches(fit.supremum, mx.ll)) &&
-      startfromstep(pr, fit.jump, fromstep)) {
+  if (!abovelimits(mx, fit.supremum) && startfromstep(pr, fit.jump, fromstep)) {
     const maximum tried = scoretomaximum(pr, fit.supremum, fromstep);
     fit.iterations += tried.iterations;
-    if (tried.status == probitstatus::ok &&
-        (mx.status != probitstatus::ok || tried.ll > mx.ll)) {
-      mx = tried;
-    }
+    keephigher(mx, tried);
   }
   profilesearch(pr, fit.supremum, mx, fit.iterations);
   fit.loglik = mx.ll;

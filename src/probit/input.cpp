@@ -292,8 +292,6 @@ bool readqaro(replaysource &replay, probitdata &data, probitinputerror &error) {
 
 // ---- tables and CSV -----------------------------------------------------
 
-// Where a comment begins: at the first "#" outside double quotes.
-
 bool hasoutsidequotes(std::string_view line, char c) {
   bool inquotes = false;
   for (const char ch : line) {

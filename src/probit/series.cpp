@@ -244,23 +244,28 @@ rowresult nextrow(seriesreader &r, std::string &name, std::string_view &row,
   return rowresult::end;
 }
 
-// One row's group into its series, read as a single series' row is; an
-// error names the line and the field counted with the name as field 1,
-// where the row has that field (`loose` of them, or as many as `row` can be
-// read as having where loose is -1: counted only for an error).
-bool takegroup(seriesreader &r, const std::string &name, std::string_view rest,
-               int line, std::string_view row, int loose, probitdata &data,
+// One row's group into its series, read as a single series' row is (rest,
+// the fields after the name, ends the row); an error names the line and the
+// field counted with the name as field 1, where the row has that field.
+bool takegroup(seriesreader &r, const std::string &name, std::string_view row,
+               std::string_view rest, int line, probitdata &data,
                probitinputerror &error) {
   probitinputerror inner{};
   if (probittakerow(r.rows, line, rest, data, inner)) {
     return true;
   }
-  if (loose < 0) {
-    loose = static_cast<int>(loosefields(row));
-  }
+  const auto loose = static_cast<int>(loosefields(row));
   const int field = inner.field > 0 ? inner.field + 1 : 0;
   return fail(error, line, field <= loose ? field : 0,
               fill(tr("серия %1: %2"), {seriesquoted(name), inner.message}));
+}
+
+// The row of the next series held until that series is read (the buffer
+// moves on): the whole row, and where its rest begins.
+void hold(seriesreader &r, std::string_view row, std::string_view rest) {
+  r.nextrow.assign(row);
+  r.nextrestfrom = static_cast<std::size_t>(rest.data() - row.data());
+  r.nextline = r.line;
 }
 
 seriesresult readseries(seriesreader &r, probitseries &series,
@@ -272,9 +277,7 @@ seriesresult readseries(seriesreader &r, probitseries &series,
     if (got != rowresult::row) {
       return got == rowresult::end ? seriesresult::end : seriesresult::error;
     }
-    r.nextrow.assign(rest);
-    r.nextline = r.line;
-    r.nextloose = static_cast<int>(loosefields(row));
+    hold(r, row, rest);
   }
   r.pending = false;
   series.name = r.nextname;
@@ -296,8 +299,9 @@ seriesresult readseries(seriesreader &r, probitseries &series,
   data.notesbeyond = 0;
   r.rows.sep = r.separator;
   r.rows.header = false;
-  if (!takegroup(r, series.name, r.nextrow, r.nextline, {}, r.nextloose, data,
-                 error)) {
+  const std::string_view held = r.nextrow;
+  if (!takegroup(r, series.name, held, held.substr(r.nextrestfrom), r.nextline,
+                 data, error)) {
     return seriesresult::error;
   }
   int last = r.nextline;
@@ -315,13 +319,11 @@ seriesresult readseries(seriesreader &r, probitseries &series,
       // The first row of the next series, taken when that series is.
       r.pending = true;
       std::swap(r.nextname, r.name);
-      r.nextrow.assign(rest);
-      r.nextline = r.line;
-      r.nextloose = static_cast<int>(loosefields(row));
+      hold(r, row, rest);
       break;
     }
     last = r.line;
-    if (!takegroup(r, series.name, rest, r.line, row, -1, data, error)) {
+    if (!takegroup(r, series.name, row, rest, r.line, data, error)) {
       return seriesresult::error;
     }
   }

@@ -44,9 +44,9 @@ struct seriesreader {
   char separator; // 0 until the first row; ' ' for a table
   bool pending;   // a row of the next series is held in `next`
   std::string nextname;
-  std::string nextrow;
+  std::string nextrow;      // the whole row, for the fields of an error
+  std::size_t nextrestfrom; // where its fields after the name begin
   int nextline;
-  int nextloose;    // the fields that row can be read as having
   std::string name; // of the row just read
   probitrows rows;  // the series' rows, as the single-series reader takes them
   std::unordered_set<std::string> seen;
