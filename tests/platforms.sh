@@ -20,6 +20,21 @@ for p in "${presets[@]}"; do
   if [[ $p == windows && ! -d $WINEPREFIX ]]; then
     wineboot -i >/dev/null 2>&1
   fi
+  # One wine server for the whole run, in place of one started and ended
+  # with every program: wine, under load, has now and then ended a program
+  # before it ran (a test failed in 0.01 s; a run left no output).  For the
+  # same cause the Windows tests are run a second time where they fail
+  # (CMakePresets.json), and a run here that differs is run again.  A
+  # server left by an earlier run is ended first: it may not be persistent.
+  if [[ $p == windows ]]; then
+    wineserver -k 2>/dev/null || true
+    wineserver -p
+    # Its helper processes (services, devices) live as long as it does: they
+    # are started here, away from the output of any program under test, so
+    # that none of them holds a pipe a test reads to its end.
+    wineboot </dev/null >/dev/null 2>&1
+    trap 'wineserver -k || true' EXIT
+  fi
 done
 
 for p in "${presets[@]}"; do
@@ -78,7 +93,7 @@ for p in "${presets[@]}"; do
     echo "large run: $(tail -n 1 "$reference")"
   elif ! cmp "$reference" "$dir/large.lf"; then
     echo "platforms: $p differs from ${presets[0]} on the large run" >&2
-    diff "$reference" "$dir/large.lf" | head -n 20 >&2
+    diff "$reference" "$dir/large.lf" | head -n 20 >&2 || true
     exit 1
   fi
 done
@@ -100,56 +115,86 @@ sameeverywhere() {
     shift
   done
   shift
-  local inputs=("$@") reference="" p
+  local inputs=("$@") reference="" p input
   for p in "${presets[@]}"; do
     local dir=build/platform/$p/$program.out
     runner "$program"
     mkdir -p "$dir"
-    local input
     for input in "${inputs[@]}"; do
-      local name form
-      name=$(basename "${input%.*}")
-      for form in report json; do
-        local args=("${base[@]}") out=$dir/$name.$form status=0
-        if [[ $form == json ]]; then
-          args+=(--json)
-        fi
-        if [[ $feed == stdin ]]; then
-          LC_ALL=C "${run[@]}" "${args[@]}" < "$input" > "$out.out" 2>"$out.err" ||
-            status=$?
-        else
-          LC_ALL=C "${run[@]}" "${args[@]}" "$input" > "$out.out" 2>"$out.err" ||
-            status=$?
-        fi
-        tolf "$out.out" "$out.lf"
-        echo "status $status" >> "$out.lf"
-      done
+      runboth "$input"
     done
     if [[ -z $reference ]]; then
       reference=$dir
       continue
     fi
     for input in "${inputs[@]}"; do
-      local name
-      name=$(basename "${input%.*}")
-      if ! cmp "$reference/$name.report.lf" "$dir/$name.report.lf"; then
-        echo "platforms: $program's report of $name differs on $p" >&2
-        diff "$reference/$name.report.lf" "$dir/$name.report.lf" | head -n 20 >&2
-        echo "its standard error there:" >&2
-        head -n 20 "$dir/$name.report.err" >&2
-        exit 1
+      if agrees "$input" 2>/dev/null; then
+        continue
       fi
-      if ! cmp <(tail -n 1 "$reference/$name.json.lf") <(tail -n 1 "$dir/$name.json.lf") ||
-         ! tests/json_agree.py <(sed '$d' "$reference/$name.json.lf") \
-             <(sed '$d' "$dir/$name.json.lf") 1e-9; then
-        echo "platforms: $program's JSON of $name differs on $p" >&2
-        echo "its standard error there:" >&2
-        head -n 20 "$dir/$name.json.err" >&2
-        exit 1
+      # Wine, now and then, ends a program before it runs: its status and
+      # an empty output then stand for the program's.  A difference the
+      # program makes is there on the second run too.
+      if [[ $p == windows ]]; then
+        local name
+        name=$(basename "${input%.*}")
+        echo "platforms: $program on $name differed under wine; run again." \
+             "The first run's standard error:" >&2
+        head -n 20 "$dir/$name.report.err" "$dir/$name.json.err" >&2
+        runboth "$input"
+        if agrees "$input"; then
+          continue
+        fi
+      else
+        agrees "$input" || true
       fi
+      exit 1
     done
   done
   echo "platforms: $program's reports the same bytes, its JSON the same to 1e-9, on ${presets[*]}"
+}
+
+# runboth INPUT: sameeverywhere's two runs of INPUT on preset $p, each
+# output with its exit status as its last line.
+runboth() {
+  local input=$1 name form
+  name=$(basename "${input%.*}")
+  for form in report json; do
+    local args=("${base[@]}") out=$dir/$name.$form status=0
+    if [[ $form == json ]]; then
+      args+=(--json)
+    fi
+    if [[ $feed == stdin ]]; then
+      LC_ALL=C "${run[@]}" "${args[@]}" < "$input" > "$out.out" 2>"$out.err" ||
+        status=$?
+    else
+      LC_ALL=C "${run[@]}" "${args[@]}" "$input" > "$out.out" 2>"$out.err" ||
+        status=$?
+    fi
+    tolf "$out.out" "$out.lf"
+    echo "status $status" >> "$out.lf"
+  done
+}
+
+# agrees INPUT: whether preset $p's runs of INPUT agree with the
+# reference's; where not, says how on standard error.
+agrees() {
+  local name
+  name=$(basename "${1%.*}")
+  if ! cmp "$reference/$name.report.lf" "$dir/$name.report.lf"; then
+    echo "platforms: $program's report of $name differs on $p" >&2
+    diff "$reference/$name.report.lf" "$dir/$name.report.lf" | head -n 20 >&2 || true
+    echo "its standard error there:" >&2
+    head -n 20 "$dir/$name.report.err" >&2
+    return 1
+  fi
+  if ! cmp <(tail -n 1 "$reference/$name.json.lf") <(tail -n 1 "$dir/$name.json.lf") ||
+     ! tests/json_agree.py <(sed '$d' "$reference/$name.json.lf") \
+         <(sed '$d' "$dir/$name.json.lf") 1e-9; then
+    echo "platforms: $program's JSON of $name differs on $p" >&2
+    echo "its standard error there:" >&2
+    head -n 20 "$dir/$name.json.err" >&2
+    return 1
+  fi
 }
 
 # qaro-probit on the data of each of its reports; qaro-updown on each study
