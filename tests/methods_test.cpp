@@ -463,40 +463,132 @@ TEST(Litchfield, AutomatedFormExample) {
 }
 
 // The line minimises the chi-square: no nearby line has a smaller one.
+// The chi-square of a line, from the groups a fit reports: written out
+// again from the paper's steps B and C.
+double lwchisquare(const litchfieldresult &r, double m, double b) {
+  double sum = 0;
+  double animals = 0;
+  int k = 0;
+  for (const litchfieldgroup &g : r.groups) {
+    if (!g.kept) {
+      continue;
+    }
+    const double e =
+        100 * linkcdf(linkkind::probit, b * (std::log10(g.dose) - m));
+    double o = g.observed;
+    if (g.dead == 0 || g.dead == g.total) {
+      if (e < 0.01 || e > 99.99) {
+        continue;
+      }
+      o = g.dead == 0 ? litchfieldzero(e) : litchfieldhundred(e);
+    }
+    sum += (o - e) * (o - e) / (e * (100 - e));
+    animals += g.total;
+    ++k;
+  }
+  return sum * animals / k;
+}
+
 TEST(Litchfield, LineMinimisesChiSquare) {
   litchfieldresult best{};
   ASSERT_EQ(litchfield(adamsvignette(), best), litchfieldstatus::ok);
-  // The chi-square of a line, from the groups the fit reports.
-  auto chi = [&best](double m, double b) {
-    double sum = 0;
-    double animals = 0;
-    int k = 0;
-    for (const litchfieldgroup &g : best.groups) {
-      if (!g.kept) {
-        continue;
-      }
-      const double e =
-          100 * linkcdf(linkkind::probit, b * (std::log10(g.dose) - m));
-      double o = g.observed;
-      if (g.dead == 0 || g.dead == g.total) {
-        if (e < 0.01 || e > 99.99) {
-          continue;
-        }
-        o = g.dead == 0 ? litchfieldzero(e) : litchfieldhundred(e);
-      }
-      sum += (o - e) * (o - e) / (e * (100 - e));
-      animals += g.total;
-      ++k;
-    }
-    return sum * animals / k;
-  };
-  EXPECT_NEAR(chi(best.loged50, best.slope), best.chisquare, 1e-12);
+  EXPECT_NEAR(lwchisquare(best, best.loged50, best.slope), best.chisquare,
+              1e-12);
   for (double dm : {-1e-3, 0.0, 1e-3}) {
     for (double db : {-1e-3, 0.0, 1e-3}) {
-      EXPECT_GE(chi(best.loged50 + dm, best.slope * (1 + db)) + 1e-12,
+      EXPECT_GE(lwchisquare(best, best.loged50 + dm, best.slope * (1 + db)) +
+                    1e-12,
                 best.chisquare);
     }
   }
+}
+
+// The least chi-square can lie on an edge, where a 0 % or 100 % group left
+// out of the sum would come back into it.  Here (doses 1 to 490, 100 % at
+// dose 2 between groups of 1 % and 0.7 %) it does: the line leaves the
+// dose-2 group just outside 0.01 %.  Over seeded data sets, many of them as
+// contrary as this one, the line is the same whatever the order of the
+// groups and the unit of the doses, and no line near it, nor any line along
+// the edge of a group left out, has a smaller chi-square.
+TEST(Litchfield, LeastChiSquareOnAnEdge) {
+  std::vector<litchfieldinput> sets = {{{1, 2, 4, 20, 490},
+                                        {439, 4, 749, 193, 4},
+                                        {4, 4, 5, 46, 0},
+                                        0,
+                                        0,
+                                        0.95}};
+  std::mt19937 random(425);
+  while (sets.size() < 300) {
+    const int k = std::uniform_int_distribution<int>(4, 7)(random);
+    double d = std::pow(10.0, std::uniform_real_distribution<>(-2, 3)(random));
+    const double ratio = std::uniform_real_distribution<>(1.2, 5)(random);
+    const double ld50 = d * std::pow(ratio, k / 2.0);
+    const double slope = std::uniform_real_distribution<>(0.5, 8)(random);
+    const bool contrary = std::bernoulli_distribution(0.4)(random);
+    litchfieldinput in{{}, {}, {}, 0, 0, 0.95};
+    for (int i = 0; i < k; ++i, d *= ratio) {
+      const int n = std::uniform_int_distribution<int>(2, 60)(random);
+      const double p =
+          contrary ? std::uniform_real_distribution<>(0, 1)(random)
+                   : linkcdf(linkkind::probit, slope * std::log10(d / ld50));
+      in.dose.push_back(d);
+      in.total.push_back(n);
+      in.dead.push_back(std::binomial_distribution<int>(n, p)(random));
+    }
+    sets.push_back(in);
+  }
+  int fitted = 0;
+  int onedge = 0;
+  for (const litchfieldinput &in : sets) {
+    litchfieldresult r{};
+    if (litchfield(in, r) != litchfieldstatus::ok) {
+      continue;
+    }
+    ++fitted;
+    SCOPED_TRACE(testing::Message() << "first dose " << in.dose[0] << ", dead "
+                                    << testing::PrintToString(in.dead));
+    litchfieldinput other = in;
+    std::reverse(other.dose.begin(), other.dose.end());
+    std::reverse(other.total.begin(), other.total.end());
+    std::reverse(other.dead.begin(), other.dead.end());
+    for (double &x : other.dose) {
+      x *= 10;
+    }
+    litchfieldresult s{};
+    ASSERT_EQ(litchfield(other, s), litchfieldstatus::ok);
+    EXPECT_NEAR(s.loged50, r.loged50 + 1, 1e-6 * (1 + std::fabs(r.loged50)));
+    EXPECT_NEAR(s.slope, r.slope, 1e-6 * r.slope);
+    // A line through two partial groups fits them exactly: a chi-square of
+    // rounding errors.
+    EXPECT_NEAR(s.chisquare, r.chisquare, 1e-6 * r.chisquare + 1e-12);
+
+    const double least = r.chisquare * (1 - 1e-9) - 1e-12;
+    for (double dm : {-1e-3, 0.0, 1e-3}) {
+      for (double db : {-1e-3, 0.0, 1e-3}) {
+        EXPECT_GE(lwchisquare(r, r.loged50 + dm / r.slope, r.slope * (1 + db)),
+                  least);
+      }
+    }
+    // Along the edge of each group left out, both ways from the line.
+    for (const litchfieldgroup &g : r.groups) {
+      if (!g.kept || g.inchisquare) {
+        continue;
+      }
+      const double x = std::log10(g.dose);
+      const double z = r.slope * (x - r.loged50);
+      const double e = 100 * linkcdf(linkkind::probit, z);
+      if (std::fabs(e - 0.01) < 1e-6 || std::fabs(e - 99.99) < 1e-6) {
+        ++onedge;
+      }
+      for (double db : {-1e-2, -1e-3, 1e-3, 1e-2}) {
+        const double b = r.slope * (1 + db);
+        EXPECT_GE(lwchisquare(r, x - z / b, b), least);
+      }
+    }
+  }
+  // Enough of both kinds for the checks to mean something.
+  EXPECT_GT(fitted, 150);
+  EXPECT_GE(onedge, 3);
 }
 
 // Martin's rotenone data (Finney, Probit Analysis, 1971): the maximum

@@ -8,6 +8,7 @@
 #include <boost/math/distributions/chi_squared.hpp>
 #include <boost/math/distributions/normal.hpp>
 #include <boost/math/distributions/students_t.hpp>
+#include <boost/math/tools/minima.hpp>
 
 #include <algorithm>
 #include <array>
@@ -204,6 +205,64 @@ minimum neldermead(const fitdata &d, double m0, double logb0, double mstep) {
   return best;
 }
 
+// The least chi-square often lies on an edge, where a 0 % or 100 % group
+// that the line leaves out (step B1) would come back into the sum: the sum
+// jumps there, and the simplex, which cannot slide along such an edge,
+// stops anywhere near it, so that the same data in other units gave another
+// line.  For each group left out at the simplex's line, the line is moved
+// along that group's edge, the group held just outside: log b over the
+// slopes the method accepts, on a grid and then by Brent's method about the
+// grid's best point.  The lowest point found is kept where it is lower.
+minimum alongedges(const fitdata &d, minimum best, double span) {
+  const double zlow = linkquantile(linkkind::probit, leastexpected / 100);
+  const double zhigh = linkquantile(linkkind::probit, mostexpected / 100);
+  const double lowest = std::log(flattest / span);
+  const double highest = std::log(steepest / span);
+  constexpr int gridpoints = 32;
+  const minimum start = best;
+  for (std::size_t i = 0; i < d.x.size(); ++i) {
+    if (!d.extreme[i]) {
+      continue;
+    }
+    const double z = std::exp(start.logb) * (d.x[i] - start.m);
+    const double e = 100 * linkcdf(linkkind::probit, z);
+    if (e >= leastexpected && e <= mostexpected) {
+      continue;
+    }
+    // The deviate that holds the group just outside its end of the table.
+    const double edge = e < leastexpected ? zlow - 1e-9 * (1 - zlow)
+                                          : zhigh + 1e-9 * (1 + zhigh);
+    const double x = d.x[i];
+    auto m = [x, edge](double logb) { return x - edge / std::exp(logb); };
+    auto f = [&d, &m](double logb) {
+      const double v = chisquare(d, m(logb), std::exp(logb), nullptr, nullptr);
+      return std::isfinite(v) ? v : std::numeric_limits<double>::max();
+    };
+    const double step = (highest - lowest) / (gridpoints - 1);
+    double at = lowest;
+    double value = f(at);
+    for (int j = 1; j < gridpoints; ++j) {
+      const double logb = lowest + j * step;
+      const double v = f(logb);
+      if (v < value) {
+        at = logb;
+        value = v;
+      }
+    }
+    constexpr int bits = std::numeric_limits<double>::digits / 2;
+    const auto found = boost::math::tools::brent_find_minima(
+        f, std::max(lowest, at - step), std::min(highest, at + step), bits);
+    if (found.second < value) {
+      at = found.first;
+      value = found.second;
+    }
+    if (value < best.value) {
+      best = {m(at), at, value};
+    }
+  }
+  return best;
+}
+
 } // namespace
 
 double litchfieldzero(double e) { return tablelookup(e, tableone[36]); }
@@ -317,7 +376,8 @@ litchfieldstatus litchfield(const litchfieldinput &in, litchfieldresult &r) {
     b0 = 2 / span; // about 2 probits across the doses
   }
   const double m0 = sx / np - (sy / np) / b0;
-  const minimum best = neldermead(d, m0, std::log(b0), span / 10);
+  const minimum best =
+      alongedges(d, neldermead(d, m0, std::log(b0), span / 10), span);
   const double b = std::exp(best.logb);
   if (!std::isfinite(best.m) || !(b * span < steepest) ||
       !std::isfinite(best.value)) {
