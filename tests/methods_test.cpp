@@ -508,8 +508,10 @@ TEST(Litchfield, LineMinimisesChiSquare) {
 // dose 2 between groups of 1 % and 0.7 %) it does: the line leaves the
 // dose-2 group just outside 0.01 %.  Over seeded data sets, many of them as
 // contrary as this one, the line is the same whatever the order of the
-// groups and the unit of the doses, and no line near it, nor any line along
-// the edge of a group left out, has a smaller chi-square.
+// groups and the unit of the doses, to 1e-10 (the rounding of the doses in
+// other units stands for another system's exp and erfc: the simplex alone
+// differs by 1e-8), and no line near it, nor any line along the edge of a
+// group left out, has a smaller chi-square.
 TEST(Litchfield, LeastChiSquareOnAnEdge) {
   std::vector<litchfieldinput> sets = {{{1, 2, 4, 20, 490},
                                         {439, 4, 749, 193, 4},
@@ -556,11 +558,11 @@ TEST(Litchfield, LeastChiSquareOnAnEdge) {
     }
     litchfieldresult s{};
     ASSERT_EQ(litchfield(other, s), litchfieldstatus::ok);
-    EXPECT_NEAR(s.loged50, r.loged50 + 1, 1e-6 * (1 + std::fabs(r.loged50)));
-    EXPECT_NEAR(s.slope, r.slope, 1e-6 * r.slope);
+    EXPECT_NEAR(s.loged50, r.loged50 + 1, 1e-10 * (1 + std::fabs(r.loged50)));
+    EXPECT_NEAR(s.slope, r.slope, 1e-10 * r.slope);
     // A line through two partial groups fits them exactly: a chi-square of
     // rounding errors.
-    EXPECT_NEAR(s.chisquare, r.chisquare, 1e-6 * r.chisquare + 1e-12);
+    EXPECT_NEAR(s.chisquare, r.chisquare, 1e-10 * r.chisquare + 1e-12);
 
     const double least = r.chisquare * (1 - 1e-9) - 1e-12;
     for (double dm : {-1e-3, 0.0, 1e-3}) {

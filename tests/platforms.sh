@@ -201,4 +201,12 @@ agrees() {
 # of tests/updown, with --estimate, so that a study under way gives its
 # provisional estimate too.
 sameeverywhere qaro-probit stdin -- tests/probit/*.in
+# Each method and model on data it suits: their JSON, which no report
+# compares to the last digits.
+sameeverywhere qaro-probit stdin --method=lw -- tests/probit/lw_vignette.in \
+  tests/probit/rotenone.in
+sameeverywhere qaro-probit stdin --method=tsk -- tests/probit/tsk_hamilton1a.in \
+  tests/probit/rotenone.in
+sameeverywhere qaro-probit stdin --method=karber -- tests/probit/karber_textbook.in
+sameeverywhere qaro-probit stdin --model=all -- tests/probit/beetles.in
 sameeverywhere qaro-updown file --lang en --estimate -- tests/updown/*.study

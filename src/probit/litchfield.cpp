@@ -16,6 +16,7 @@
 #include <cstddef>
 #include <limits>
 #include <numeric>
+#include <utility>
 
 namespace {
 
@@ -33,6 +34,10 @@ constexpr double tableonehundredat37 = 9.5; // 100 - 90.5 at 63 %
 // Step B1: 0 % and 100 % groups expected beyond these are left out.
 constexpr double leastexpected = 0.01;
 constexpr double mostexpected = 99.99;
+// A group held at an end of the table is held this far (relative, in its
+// deviate) to the side of the end it is on: far enough for its expected
+// value to stay there through rounding, near enough for the chi-square.
+constexpr double beyond = 1e-11;
 // Step F: the chi-square is significant below this p.
 constexpr double heterogeneityp = 0.05;
 // The paper's constants, at 95 %.
@@ -128,6 +133,10 @@ struct minimum {
   double m;
   double logb;
   double value;
+  // Where the minimum lies on an edge: the group held there, and its
+  // deviate b (x - m).
+  std::size_t edgegroup = std::numeric_limits<std::size_t>::max();
+  double edge = 0;
 };
 
 using vertex = std::array<double, 3>; // m, log b, chi-square
@@ -230,8 +239,8 @@ minimum alongedges(const fitdata &d, minimum best, double span) {
       continue;
     }
     // The deviate that holds the group just outside its end of the table.
-    const double edge = e < leastexpected ? zlow - 1e-9 * (1 - zlow)
-                                          : zhigh + 1e-9 * (1 + zhigh);
+    const double edge = e < leastexpected ? zlow - beyond * (1 - zlow)
+                                          : zhigh + beyond * (1 + zhigh);
     const double x = d.x[i];
     auto m = [x, edge](double logb) { return x - edge / std::exp(logb); };
     auto f = [&d, &m](double logb) {
@@ -257,7 +266,257 @@ minimum alongedges(const fitdata &d, minimum best, double span) {
       value = found.second;
     }
     if (value < best.value) {
-      best = {m(at), at, value};
+      best = {m(at), at, value, i, edge};
+    }
+  }
+  return best;
+}
+
+// The slope of Table 1's interpolation at e (tablelookup's derivative), or
+// NaN within a hair of one of its corners, where it has none.
+double tableslope(double e, double at37) {
+  if (!(e > 0)) {
+    return 0;
+  }
+  const double nearest = std::round(e);
+  if (nearest >= 1 && nearest <= 49 && std::fabs(e - nearest) < 1e-7) {
+    return std::numeric_limits<double>::quiet_NaN();
+  }
+  if (e < 1) {
+    return tableone[0];
+  }
+  if (e >= 49) {
+    return 0;
+  }
+  const auto whole = static_cast<std::size_t>(e);
+  auto entry = [at37](std::size_t percent) {
+    return percent == 37 ? at37 : tableone[percent - 1];
+  };
+  return entry(whole + 1) - entry(whole);
+}
+
+// The chi-square's gradient in (m, log b) with the groups in its sum held
+// as they are; false where it has none (a group on a corner of Table 1).
+// The group held (if any) is left out: along the curve that holds it its
+// deviate does not change, and its term with it.
+struct gradient {
+  double m;
+  double logb;
+};
+
+constexpr std::size_t noone = std::numeric_limits<std::size_t>::max();
+
+bool chisquaregradient(const fitdata &d, double m, double logb,
+                       std::size_t held, gradient &g) {
+  const double b = std::exp(logb);
+  double gm = 0;
+  double glogb = 0;
+  double animals = 0;
+  int k = 0;
+  for (std::size_t i = 0; i < d.x.size(); ++i) {
+    const double z = b * (d.x[i] - m);
+    const double e = 100 * linkcdf(linkkind::probit, z);
+    double o = d.observed[i];
+    double slope = 0; // dO/dE
+    if (d.extreme[i]) {
+      if (e < leastexpected || e > mostexpected) {
+        continue;
+      }
+      const bool hundred = o > 50;
+      o = hundred ? litchfieldhundred(e) : litchfieldzero(e);
+      slope = hundred ? tableslope(100 - e, tableonehundredat37)
+                      : tableslope(e, tableone[36]);
+    }
+    animals += d.n[i];
+    ++k;
+    if (i == held) {
+      continue;
+    }
+    if (std::isnan(slope)) {
+      return false;
+    }
+    const double q = e * (100 - e);
+    const double r = o - e;
+    const double dterm = (2 * r * (slope - 1) * q - r * r * (100 - 2 * e)) /
+                         (q * q) * 100 * linkdensity(linkkind::probit, z);
+    gm -= dterm * b;
+    glogb += dterm * z;
+  }
+  if (k == 0) {
+    return false;
+  }
+  g = {gm * animals / k, glogb * animals / k};
+  return std::isfinite(g.m) && std::isfinite(g.logb);
+}
+
+// Which groups are in the chi-square's sum at a line.
+std::vector<bool> insum(const fitdata &d, double m, double logb) {
+  const double b = std::exp(logb);
+  std::vector<bool> in(d.x.size());
+  for (std::size_t i = 0; i < d.x.size(); ++i) {
+    const double e = 100 * linkcdf(linkkind::probit, b * (d.x[i] - m));
+    in[i] = !d.extreme[i] || (e >= leastexpected && e <= mostexpected);
+  }
+  return in;
+}
+
+// Newton's method on the chi-square's derivative from the minimum found:
+// in m and log b, or, with a group held at the deviate z, along the curve
+// m = x - z / b that holds it there.  The second derivatives are
+// differences of the gradient.  True with the root where the steps
+// converge, the same groups stay in the sum and the chi-square is no
+// larger.
+bool newton(const fitdata &d, const minimum &found, std::size_t held, double z,
+            minimum &root) {
+  const bool along = held != noone;
+  const std::vector<bool> in = insum(d, found.m, found.logb);
+  auto place = [&](double logb) { return d.x[held] - z / std::exp(logb); };
+  double logb = found.logb;
+  double m = along ? place(logb) : found.m;
+  auto derivative = [&](double mm, double lb, gradient &g) {
+    if (!chisquaregradient(d, along ? place(lb) : mm, lb, held, g)) {
+      return false;
+    }
+    if (along) {
+      g = {0, g.m * z / std::exp(lb) + g.logb};
+    }
+    return true;
+  };
+  constexpr double h = 1e-6; // in the deviates for m, in log b
+  for (int step = 0; step < 30; ++step) {
+    gradient g{};
+    gradient la{};
+    gradient lb{};
+    if (!derivative(m, logb, g) || !derivative(m, logb + h, la) ||
+        !derivative(m, logb - h, lb)) {
+      return false;
+    }
+    const double hll = (la.logb - lb.logb) / (2 * h);
+    double dm = 0;
+    double dlogb = 0;
+    if (along) {
+      if (!(hll > 0)) {
+        return false;
+      }
+      dlogb = -g.logb / hll;
+    } else {
+      const double hm = h / std::exp(logb);
+      gradient ma{};
+      gradient mb{};
+      if (!derivative(m + hm, logb, ma) || !derivative(m - hm, logb, mb)) {
+        return false;
+      }
+      const double hmm = (ma.m - mb.m) / (2 * hm);
+      const double hml =
+          ((ma.logb - mb.logb) / (2 * hm) + (la.m - lb.m) / (2 * h)) / 2;
+      const double det = hmm * hll - hml * hml;
+      if (!(hmm > 0 && det > 0)) {
+        return false;
+      }
+      dm = -(hll * g.m - hml * g.logb) / det;
+      dlogb = -(hmm * g.logb - hml * g.m) / det;
+    }
+    logb += dlogb;
+    m = along ? place(logb) : m + dm;
+    if (!std::isfinite(m) || !std::isfinite(logb) || insum(d, m, logb) != in) {
+      return false;
+    }
+    if (std::fabs(dm) * std::exp(logb) < 1e-13 && std::fabs(dlogb) < 1e-13) {
+      const double value = chisquare(d, m, std::exp(logb), nullptr, nullptr);
+      if (!(value <= found.value * (1 + 1e-8) + 1e-12)) {
+        return false;
+      }
+      root = found;
+      root.m = m;
+      root.logb = logb;
+      root.value = value;
+      return true;
+    }
+  }
+  return false;
+}
+
+// The simplex and the search along an edge locate the least chi-square
+// only as finely as the chi-square's rounding lets them tell two lines
+// apart: to about 1e-8, and with each C library's exp and erfc somewhat
+// differently.  The root of its derivative is the same on every system to
+// the last digits, so the minimum is taken there: where the chi-square is
+// smooth, the root of its gradient; on an edge, the root along it; where a
+// group in the sum lies at one of Table 1's corners or at the end of the
+// table, where the chi-square has a kink, the root along the curve that
+// holds it there.  Where no root is found the minimum stays as found.
+minimum polish(const fitdata &d, const minimum &found) {
+  minimum root{};
+  if (found.edgegroup != noone) {
+    return newton(d, found, found.edgegroup, found.edge, root) ? root : found;
+  }
+  if (newton(d, found, noone, 0, root)) {
+    return root;
+  }
+  const double b = std::exp(found.logb);
+  const std::vector<bool> in = insum(d, found.m, found.logb);
+  minimum best = found;
+  bool polished = false;
+  std::vector<std::pair<std::size_t, double>> held; // group, its deviate
+  for (std::size_t i = 0; i < d.x.size(); ++i) {
+    if (!d.extreme[i]) {
+      continue;
+    }
+    const double z = b * (d.x[i] - found.m);
+    const double e = 100 * linkcdf(linkkind::probit, z);
+    const bool hundred = d.observed[i] > 50;
+    const double end =
+        hundred ? linkquantile(linkkind::probit, mostexpected / 100)
+                : linkquantile(linkkind::probit, leastexpected / 100);
+    // Held just inside the table's end where the group is in the sum, just
+    // outside where it is not; or at the nearest corner of the table
+    // (whole percents from 1 to 49 of the 0 % column, 51 to 99 of the
+    // 100 % one).
+    const bool out = e < leastexpected || e > mostexpected;
+    const double by = beyond * (1 + std::fabs(end));
+    double corner = out != hundred ? end - by : end + by;
+    if (!out) {
+      const double nearest =
+          std::clamp(std::round(hundred ? 100 - e : e), 1.0, 49.0);
+      const double table = linkquantile(
+          linkkind::probit, (hundred ? 100 - nearest : nearest) / 100);
+      if (std::fabs(table - z) < std::fabs(corner - z)) {
+        corner = table;
+      }
+    }
+    if (!(std::fabs(corner - z) < 1e-4)) {
+      continue;
+    }
+    held.emplace_back(i, corner);
+    minimum along{};
+    if (newton(d, found, i, corner, along) &&
+        (!polished || along.value < best.value)) {
+      best = along;
+      polished = true;
+    }
+  }
+  if (polished) {
+    return best;
+  }
+  // Two groups held at once: the line through both points.
+  for (std::size_t i = 0; i < held.size(); ++i) {
+    for (std::size_t j = i + 1; j < held.size(); ++j) {
+      const auto [gi, zi] = held[i];
+      const auto [gj, zj] = held[j];
+      const double slope = (zi - zj) / (d.x[gi] - d.x[gj]);
+      if (!(slope > 0)) {
+        continue;
+      }
+      const double m = d.x[gi] - zi / slope;
+      const double value = chisquare(d, m, slope, nullptr, nullptr);
+      if (insum(d, m, std::log(slope)) == in &&
+          value <= found.value * (1 + 1e-8) + 1e-12 &&
+          (!polished || value < best.value)) {
+        best.m = m;
+        best.logb = std::log(slope);
+        best.value = value;
+        polished = true;
+      }
     }
   }
   return best;
@@ -376,8 +635,8 @@ litchfieldstatus litchfield(const litchfieldinput &in, litchfieldresult &r) {
     b0 = 2 / span; // about 2 probits across the doses
   }
   const double m0 = sx / np - (sy / np) / b0;
-  const minimum best =
-      alongedges(d, neldermead(d, m0, std::log(b0), span / 10), span);
+  const minimum best = polish(
+      d, alongedges(d, neldermead(d, m0, std::log(b0), span / 10), span));
   const double b = std::exp(best.logb);
   if (!std::isfinite(best.m) || !(b * span < steepest) ||
       !std::isfinite(best.value)) {

@@ -22,7 +22,8 @@
 //      The paper draws the line by eye and checks it by this chi-square;
 //      here the line is the one that minimises it (Nelder-Mead, then
 //      along the edges where a group left out would come back into the
-//      sum: the least chi-square often lies on one).
+//      sum: the least chi-square often lies on one; then at the root of
+//      its derivative, which rounding does not blur).
 //   D. ED16, ED50, ED84 from the line; the slope function
 //          S = (ED84 / ED50 + ED50 / ED16) / 2;
 //      N' the animals in groups whose expected effect lies from 16 to 84 %;
