@@ -6,6 +6,7 @@
 #include "probit/format.h"
 #include "probit/input.h"
 #include "probit/report.h"
+#include "probit/svgparts.h"
 #include "qaro/qaro.h"
 
 #include <boost/math/distributions/normal.hpp>
@@ -1067,6 +1068,30 @@ TEST(Probit, PlotPointsCorrectedByAbbott) {
                 probitqaroestimate(read("1 10 4\n2 10 6\n")));
   EXPECT_EQ(sf.find("фидуциальная полоса"), std::string::npos);
   EXPECT_EQ(sf.find("<polygon"), std::string::npos);
+}
+
+// The dose axis of both plots: every digit across less than a decade and
+// a half, 1, 2, 5 across less than three and a half, the powers of ten
+// beyond (where 1, 2, 5 would crowd the labels).
+TEST(Plot, DoseTicks) {
+  struct range {
+    double x0, x1;
+    std::vector<double> doses;
+  };
+  const range ranges[] = {
+      {0.3, 1.2, {2, 3, 4, 5, 6, 7, 8, 9, 10}},
+      {-1, 1.5, {0.1, 0.2, 0.5, 1, 2, 5, 10, 20}},
+      {-2, 2, {0.01, 0.1, 1, 10, 100}},
+  };
+  for (const range &r : ranges) {
+    const std::vector<dosetick> ticks = doseticks(r.x0, r.x1);
+    ASSERT_EQ(ticks.size(), r.doses.size()) << r.x0 << " " << r.x1;
+    for (std::size_t i = 0; i < ticks.size(); ++i) {
+      EXPECT_DOUBLE_EQ(ticks[i].dose, r.doses[i]);
+      EXPECT_DOUBLE_EQ(ticks[i].logdose, std::log10(r.doses[i]));
+    }
+  }
+  EXPECT_EQ(xmlescaped("a<b>&\"c\"\x01"), "a&lt;b&gt;&amp;&quot;c&quot; ");
 }
 
 // The same groups in another order, or the doses rescaled, give the same

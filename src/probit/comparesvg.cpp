@@ -7,6 +7,7 @@
 #include "probit/compare.h"
 #include "probit/format.h"
 #include "probit/series.h"
+#include "probit/svgparts.h"
 
 #include <boost/math/distributions/normal.hpp>
 
@@ -71,30 +72,6 @@ std::string marker(int kind, double x, double y, const char *colour,
   }
 }
 
-std::string xmltext(std::string_view s) {
-  std::string x;
-  for (const char ch : s) {
-    switch (ch) {
-    case '<':
-      x += "&lt;";
-      break;
-    case '>':
-      x += "&gt;";
-      break;
-    case '&':
-      x += "&amp;";
-      break;
-    case '"':
-      x += "&quot;";
-      break;
-    default:
-      // Control characters are not allowed in XML 1.0 text.
-      x += static_cast<unsigned char>(ch) < 0x20 ? ' ' : ch;
-    }
-  }
-  return x;
-}
-
 } // namespace
 
 std::string comparesvg(const std::vector<probitseries> &series,
@@ -144,22 +121,13 @@ std::string comparesvg(const std::vector<probitseries> &series,
     labels += "<text x=\"" + pt(p.left - 6) + "\" y=\"" + pt(y + 4) +
               "\" text-anchor=\"end\">" + label(pct) + "</text>\n";
   }
-  const std::vector<double> steps =
-      p.x1 - p.x0 < 1.5 ? std::vector<double>{1, 2, 3, 4, 5, 6, 7, 8, 9}
-                        : std::vector<double>{1, 2, 5};
-  for (int e = static_cast<int>(std::floor(p.x0)) - 1; e <= std::ceil(p.x1);
-       ++e) {
-    for (double m : steps) {
-      const double x = std::log10(m) + e;
-      if (x < p.x0 || x > p.x1) {
-        continue;
-      }
-      s += "<line x1=\"" + pt(p.px(x)) + "\" y1=\"" + pt(p.top) + "\" x2=\"" +
-           pt(p.px(x)) + "\" y2=\"" + pt(framebottom) + "\"/>\n";
-      labels += "<text x=\"" + pt(p.px(x)) + "\" y=\"" + pt(framebottom + 18) +
-                "\" text-anchor=\"middle\">" + label(m * std::pow(10.0, e)) +
-                "</text>\n";
-    }
+  for (const dosetick &t : doseticks(p.x0, p.x1)) {
+    s += "<line x1=\"" + pt(p.px(t.logdose)) + "\" y1=\"" + pt(p.top) +
+         "\" x2=\"" + pt(p.px(t.logdose)) + "\" y2=\"" + pt(framebottom) +
+         "\"/>\n";
+    labels += "<text x=\"" + pt(p.px(t.logdose)) + "\" y=\"" +
+              pt(framebottom + 18) + "\" text-anchor=\"middle\">" +
+              label(t.dose) + "</text>\n";
   }
   s += "</g>\n" + labels;
   s += "<rect x=\"" + pt(p.left) + "\" y=\"" + pt(p.top) + "\" width=\"" +
@@ -205,7 +173,7 @@ std::string comparesvg(const std::vector<probitseries> &series,
          "\" stroke-width=\"2\"/>\n";
     s += marker(kind, legendx + 15, ly, colour, false);
     s += "<text x=\"" + pt(legendx + 38) + "\" y=\"" + pt(ly + 4) + "\">" +
-         xmltext(seriesclean(series[i].name)) + "</text>\n";
+         xmlescaped(seriesclean(series[i].name)) + "</text>\n";
     s += "</g>\n";
   }
   s += "<text x=\"" + pt(legendx) + "\" y=\"" + pt(legendbottom + 8) +

@@ -5,6 +5,7 @@
 
 #include "probit/format.h"
 #include "probit/shared.h"
+#include "probit/svgparts.h"
 
 #include <algorithm>
 #include <cmath>
@@ -31,30 +32,6 @@ constexpr double pointradius = 5;
 constexpr double charwidth = 6.8;
 
 std::string pt(double v) { return fixed(v, 2); }
-
-// Text for XML: the characters that would end it escaped.
-std::string escaped(const std::string &s) {
-  std::string out;
-  for (char c : s) {
-    switch (c) {
-    case '<':
-      out += "&lt;";
-      break;
-    case '>':
-      out += "&gt;";
-      break;
-    case '&':
-      out += "&amp;";
-      break;
-    case '"':
-      out += "&quot;";
-      break;
-    default:
-      out += c;
-    }
-  }
-  return out;
-}
 
 struct box {
   double x0, y0, x1, y1;
@@ -89,7 +66,7 @@ std::string probitsvg(const probitdata &data, const probitfit &fit,
        "\" viewBox=\"0 0 " + label(canvaswidth) + " " + label(canvasheight) +
        "\" font-family=\"sans-serif\" font-size=\"12\">\n";
   const std::string heading =
-      title.empty() ? std::string(tr("Пробит-анализ")) : escaped(title);
+      title.empty() ? std::string(tr("Пробит-анализ")) : xmlescaped(title);
   s += "<title>" + heading + "</title>\n";
   s += "<rect width=\"" + label(canvaswidth) + "\" height=\"" +
        label(canvasheight) + "\" fill=\"white\"/>\n";
@@ -138,27 +115,13 @@ std::string probitsvg(const probitdata &data, const probitfit &fit,
     labels += "<text x=\"" + pt(p.right() + 8) + "\" y=\"" + pt(y + 4) + "\">" +
               std::to_string(probit) + "</text>\n";
   }
-  // Doses 1, 2, 5 times powers of ten within the frame, every digit where
-  // the doses span less than a decade and a half, and the powers of ten
-  // alone beyond three and a half decades (where 1, 2, 5 crowd).
-  const double decades = p.x1 - p.x0;
-  const std::vector<double> steps =
-      decades < 1.5   ? std::vector<double>{1, 2, 3, 4, 5, 6, 7, 8, 9}
-      : decades < 3.5 ? std::vector<double>{1, 2, 5}
-                      : std::vector<double>{1};
-  for (int e = static_cast<int>(std::floor(p.x0)) - 1; e <= std::ceil(p.x1);
-       ++e) {
-    for (double m : steps) {
-      const double x = std::log10(m) + e;
-      if (x < p.x0 || x > p.x1) {
-        continue;
-      }
-      s += "<line x1=\"" + pt(p.px(x)) + "\" y1=\"" + pt(p.top) + "\" x2=\"" +
-           pt(p.px(x)) + "\" y2=\"" + pt(p.bottom()) + "\"/>\n";
-      labels += "<text x=\"" + pt(p.px(x)) + "\" y=\"" + pt(p.bottom() + 18) +
-                "\" text-anchor=\"middle\">" + label(m * std::pow(10.0, e)) +
-                "</text>\n";
-    }
+  for (const dosetick &t : doseticks(p.x0, p.x1)) {
+    s += "<line x1=\"" + pt(p.px(t.logdose)) + "\" y1=\"" + pt(p.top) +
+         "\" x2=\"" + pt(p.px(t.logdose)) + "\" y2=\"" + pt(p.bottom()) +
+         "\"/>\n";
+    labels += "<text x=\"" + pt(p.px(t.logdose)) + "\" y=\"" +
+              pt(p.bottom() + 18) + "\" text-anchor=\"middle\">" +
+              label(t.dose) + "</text>\n";
   }
   s += "</g>\n";
   s += labels;

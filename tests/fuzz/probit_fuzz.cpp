@@ -460,10 +460,14 @@ std::vector<double> dosefigures(std::string_view json) {
 // within 1e-5 standard errors of the maximum (decrementrounding in fit.cpp).
 constexpr double samerelative = 1e-7;
 constexpr double samestandarderrors = 1e-5;
-// Litchfield and Wilcoxon's line minimises a chi-square by its values alone
-// (a simplex): near a minimum the values change with the square of the
-// distance, so rounding leaves the line's place uncertain in its seventh
-// digit.  Their ED50 is compared to a part in a million.
+// Litchfield and Wilcoxon's line minimises a chi-square, and is taken at the
+// root of its derivative; where no root is found (the line where the
+// chi-square has a kink it cannot follow) it stays where a simplex left it,
+// by the chi-square's values alone.  Near a minimum those change with the
+// square of the distance, so rounding leaves that line's place uncertain
+// in its eighth digit, and limits that are powers of the slope function
+// (10^80 on absurd data) more.  Their figures are compared to a part in a
+// million.
 constexpr double samerelativesimplex = 1e-6;
 
 // The largest relative difference between the lethal doses and limits of
