@@ -6,9 +6,10 @@
 // memory.
 //   bench_series [--series N] [--groups G] [--controls K] [--file PATH]
 //                [--out PATH] [--keep]
-//                [--write-only] [--format csv|jsonl|text]
+//                [--write-only] [--format csv|jsonl|text] [--jobs J]
 // With --write-only it only writes the data (for bench/r_compare.sh); with
 // --read-only it reads the series and fits none (the cost of reading).
+// --jobs J fits them on J threads (1, the default, on the caller's alone).
 #include "probit/compare.h"
 #include "probit/series.h"
 
@@ -85,6 +86,7 @@ int main(int argc, char **argv) {
   bool readonly = false;
   summaryformat format = summaryformat::csv;
   const char *out = "/dev/null";
+  int jobs = 1;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     const bool more = i + 1 < argc;
@@ -98,6 +100,8 @@ int main(int argc, char **argv) {
       path = argv[++i];
     } else if (a == "--out" && more) {
       out = argv[++i];
+    } else if (a == "--jobs" && more) {
+      jobs = std::atoi(argv[++i]);
     } else if (a == "--keep") {
       keep = true;
     } else if (a == "--read-only") {
@@ -114,8 +118,9 @@ int main(int argc, char **argv) {
       return 2;
     }
   }
-  if (series < 1 || groups < 2) {
-    std::fprintf(stderr, "bench_series: need --series >= 1, --groups >= 2\n");
+  if (series < 1 || groups < 2 || jobs < 1) {
+    std::fprintf(stderr, "bench_series: need --series >= 1, --groups >= 2, "
+                         "--jobs >= 1\n");
     return 2;
   }
   if (!writedata(path.c_str(), series, groups, every)) {
@@ -142,6 +147,7 @@ int main(int argc, char **argv) {
   w.level = 0.95;
   w.writefn = writefile;
   w.ctx = o;
+  w.jobs = jobs;
   summarybegin(w);
   probitseries s{};
   probitinputerror e{};
@@ -163,9 +169,9 @@ int main(int argc, char **argv) {
                  e.message.c_str());
     return 1;
   }
-  std::printf("series %ld  groups %ld  estimated %ld  time %.3f s  "
+  std::printf("series %ld  groups %ld  jobs %d  estimated %ld  time %.3f s  "
               "per series %.2f us  peak RSS %ld KiB (before reading %ld KiB)\n",
-              w.rows, groups, w.estimated, seconds,
+              w.rows, groups, jobs, w.estimated, seconds,
               seconds / static_cast<double>(w.rows) * 1e6, peakkib(), before);
   if (!keep) {
     std::remove(path.c_str());

@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -111,6 +112,11 @@ TEST(ProbitRun, CommandLineRefusals) {
       {{"--summary", "--csv", "--json"}, "--csv и --json нельзя"},
       {{"--summary", "--svg", "p.svg"}, "уберите --svg"},
       {{"--summary=1"}, "--summary не принимает значения"},
+      {{"--jobs", "4"}, "--jobs действует только с --summary"},
+      {{"--summary", "--jobs"}, "после --jobs нужно число потоков"},
+      {{"--summary", "--jobs=0"}, "от 1 до 256, а не \"0\""},
+      {{"--summary", "--jobs", "257"}, "от 1 до 256, а не \"257\""},
+      {{"--summary", "--jobs=2x"}, "от 1 до 256, а не \"2x\""},
       {{"--ratio-at"}, "после --ratio-at нужен процент"},
       {{"--ratio-at", "100"}, "между 0 и 100, а не \"100\""},
       {{"--ratio-at=5x"}, "между 0 и 100, а не \"5x\""},
@@ -492,6 +498,52 @@ TEST(ProbitRun, SeriesHeaderAloneIsNoData) {
     const memrun r = probit(args, "series dose total dead\n");
     EXPECT_EQ(r.status, probitbadusage);
     EXPECT_NE(r.err.find("нет данных"), std::string::npos) << r.err;
+  }
+}
+
+// The batch rows are the same bytes and status on one thread or many:
+// seeded series, some with a control, some without an estimate (a step in
+// the deaths), in each format, and with a bad line after them that stops
+// the input.  Enough series for several batches of the threads.
+TEST(ProbitRun, SummaryTheSameOnAnyNumberOfThreads) {
+  std::mt19937 random(2006);
+  std::string csv;
+  for (int series = 0; series < 700; ++series) {
+    const int kind = series % 5;
+    const double ld50 =
+        std::pow(10, std::uniform_real_distribution<>(-1, 2)(random));
+    for (int g = 0; g < 5; ++g) {
+      const double dose = ld50 * std::pow(2.0, g - 2);
+      const double p = kind == 4 ? (g < 2 ? 0.0 : 1.0)
+                                 : 1 / (1 + std::pow(ld50 / dose, 2.5));
+      const int dead = std::binomial_distribution<int>(20, p)(random);
+      csv += "s" + std::to_string(series) + "," + std::to_string(dose) +
+             ",20," + std::to_string(dead) + "\n";
+    }
+    if (kind == 1) {
+      csv += "s" + std::to_string(series) + ",0,20," +
+             std::to_string(std::uniform_int_distribution<>(0, 3)(random)) +
+             "\n";
+    }
+  }
+  const std::string stopped = csv + "t,1,10,x\n";
+  const std::string *const inputs[] = {&csv, &stopped};
+  for (const std::vector<std::string> &format :
+       {std::vector<std::string>{}, std::vector<std::string>{"--csv"},
+        std::vector<std::string>{"--json"}}) {
+    for (const std::string *input : inputs) {
+      std::vector<std::string> args = {"--summary", "--jobs", "1"};
+      args.insert(args.end(), format.begin(), format.end());
+      const memrun one = probit(args, *input);
+      ASSERT_NE(one.out.find("s699"), std::string::npos);
+      for (const char *jobs : {"2", "7"}) {
+        args[2] = jobs;
+        const memrun many = probit(args, *input);
+        EXPECT_EQ(many.status, one.status) << jobs;
+        EXPECT_EQ(many.out, one.out) << jobs;
+        EXPECT_EQ(many.err, one.err) << jobs;
+      }
+    }
   }
 }
 

@@ -40,16 +40,20 @@ struct index {
   std::unordered_map<std::string_view, const catalogentry *> byid;
 };
 
-const index &indexof(const catalog &c) {
-  static index english;
-  static index russian;
-  index &i = &c == &englishcatalog ? english : russian;
-  if (i.byid.empty()) {
-    for (std::size_t k = 0; k < c.size; ++k) {
-      i.byid.emplace(c.entries[k].msgid, &c.entries[k]);
-    }
+index indexed(const catalog &c) {
+  index i;
+  for (std::size_t k = 0; k < c.size; ++k) {
+    i.byid.emplace(c.entries[k].msgid, &c.entries[k]);
   }
   return i;
+}
+
+// Built on first use, once, whichever thread asks first (the batch looks
+// texts up from several).
+const index &indexof(const catalog &c) {
+  static const index english = indexed(englishcatalog);
+  static const index russian = indexed(russiancatalog);
+  return &c == &englishcatalog ? english : russian;
 }
 
 const catalogentry *find(const catalog &c, const char *msgid) {

@@ -13,7 +13,12 @@
 #include <boost/math/distributions/students_t.hpp>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <exception>
+#include <mutex>
+#include <system_error>
+#include <thread>
 
 namespace {
 
@@ -944,9 +949,9 @@ bool summarybegin(summarywriter &w) {
   return true;
 }
 
-bool summaryadd(summarywriter &w, std::string_view name,
-                const probitdata &data) {
-  const summaryrow row = summarize(name, data, w.control, w.level);
+namespace {
+
+bool appendrow(summarywriter &w, const summaryrow &row) {
   ++w.rows;
   w.estimated += row.status == probitstatus::ok ? 1 : 0;
   summaryappend(w.buffer, row, w.format, w.decimalcomma);
@@ -956,7 +961,79 @@ bool summaryadd(summarywriter &w, std::string_view name,
   return !w.failed;
 }
 
-bool summaryend(summarywriter &w) { return flush(w); }
+// The rows of the series held, fitted by up to w.jobs threads (the caller's
+// one of them), then appended in order.  A thread that cannot be started
+// leaves its share to the others; an exception in one (out of memory) is
+// raised again here once all have stopped.
+bool fitpending(summarywriter &w) {
+  const std::vector<probitseries> &s = w.pending;
+  std::vector<summaryrow> rows(s.size());
+  std::atomic<std::size_t> next{0};
+  std::mutex failing;
+  std::exception_ptr failure;
+  auto work = [&]() {
+    try {
+      for (std::size_t i = next++; i < s.size(); i = next++) {
+        rows[i] = summarize(s[i].name, s[i].data, w.control, w.level);
+      }
+    } catch (...) {
+      const std::lock_guard<std::mutex> hold(failing);
+      if (!failure) {
+        failure = std::current_exception();
+      }
+      next = s.size();
+    }
+  };
+  const std::size_t threads =
+      std::min(static_cast<std::size_t>(w.jobs), s.size());
+  std::vector<std::thread> helpers;
+  for (std::size_t t = 1; t < threads; ++t) {
+    try {
+      helpers.emplace_back(work);
+    } catch (const std::system_error &) {
+      break;
+    }
+  }
+  work();
+  for (std::thread &t : helpers) {
+    t.join();
+  }
+  if (failure) {
+    std::rethrow_exception(failure);
+  }
+  w.pending.clear();
+  w.pendinggroups = 0;
+  for (const summaryrow &row : rows) {
+    if (!appendrow(w, row)) {
+      return false;
+    }
+  }
+  return true;
+}
+
+} // namespace
+
+bool summaryadd(summarywriter &w, std::string_view name,
+                const probitdata &data) {
+  if (w.jobs <= 1) {
+    return appendrow(w, summarize(name, data, w.control, w.level));
+  }
+  w.pending.push_back({std::string(name), data});
+  w.pendinggroups += data.groups.size();
+  if (w.pending.size() >=
+          summaryseriesperjob * static_cast<std::size_t>(w.jobs) ||
+      w.pendinggroups >= summarybatchgroups) {
+    return fitpending(w) && !w.failed;
+  }
+  return !w.failed;
+}
+
+bool summaryend(summarywriter &w) {
+  if (!w.pending.empty() && !fitpending(w)) {
+    return false;
+  }
+  return flush(w);
+}
 
 comparestatus compareall(const std::vector<probitseries> &series,
                          probitcontrol control, double level, int reference,

@@ -221,13 +221,23 @@ struct summarywriter {
   bool failed;
   long rows;
   long estimated;
+  // Threads that fit the series, 1 for none beside the caller's.  With
+  // more, series are held until a batch of them is fitted at once; the
+  // rows come out in the order of the series whatever the count.
+  int jobs = 1;
+  std::vector<probitseries> pending;
+  std::size_t pendinggroups = 0;
 };
 
 inline constexpr std::size_t summaryblocksize = 1 << 16;
+// A batch fitted at once: this many series a thread, or this many groups
+// in all, whichever comes first.
+inline constexpr std::size_t summaryseriesperjob = 64;
+inline constexpr std::size_t summarybatchgroups = 1 << 18;
 
 // The header (text and CSV), then a row per series as each is added, then
-// the rest of the buffer.  Memory: the buffer and one series.  False where a
-// write failed (and from then on).
+// the rest of the buffer.  Memory: the buffer and one series, or with jobs
+// one batch of series.  False where a write failed (and from then on).
 bool summarybegin(summarywriter &w);
 bool summaryadd(summarywriter &w, std::string_view name,
                 const probitdata &data);

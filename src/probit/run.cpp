@@ -4,7 +4,8 @@
 //   qaro-probit [--json] [--svg FILE] [--level L] [--control=estimate|observed]
 //               [--html FILE] [--route R --unit U [--exposure H]]
 //               [--lang ru|en] [--decimal-comma] [--time T]
-//               [--reference NAME] [--ratio-at P] [--summary [--csv]] [FILE...]
+//               [--reference NAME] [--ratio-at P]
+//               [--summary [--csv] [--jobs N]] [FILE...]
 // One run: the options into one struct, the data through the reader (a file
 // or standard input), the fit, then the plot, the report or JSON.  Every way
 // out goes through fail(), which writes one message on standard error, and
@@ -30,7 +31,9 @@
 #include "probit/reportoptions.h"
 #include "probit/series.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -38,6 +41,8 @@
 #include <new>
 #include <string>
 #include <string_view>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include <sys/stat.h>
@@ -92,6 +97,8 @@ const char *help() {
       "  --ratio-at P         отношения ЛДp при P %, по умолчанию 50\n"
       "  --summary            по строке на серию вместо отчётов\n"
       "  --csv                строки --summary в CSV (с --json - JSON Lines)\n"
+      "  --jobs N             потоков для --summary, по умолчанию по числу "
+      "ядер\n"
       "  --help               эта справка\n"
       "  --version            версия программы\n"
       "\n"
@@ -184,7 +191,33 @@ struct probitoptions {
   double ratiop = 0.5;
   bool summary = false;
   bool csv = false;
+  int jobs = 0; // --summary's threads; 0 where not given: one a core
 };
+
+// The most --jobs takes: beyond the cores of any machine it would run on.
+constexpr int mostjobs = 256;
+
+// --jobs: a whole number of threads from 1 to mostjobs.
+bool takejobs(std::string_view text, int &jobs, refusal &why) {
+  int n = 0;
+  const auto [end, error] =
+      std::from_chars(text.data(), text.data() + text.size(), n);
+  if (error != std::errc() || end != text.data() + text.size() || n < 1 ||
+      n > mostjobs) {
+    why = {tr("--jobs: нужно целое число потоков от 1 до 256, а не \""), text,
+           "\""};
+    return false;
+  }
+  jobs = n;
+  return true;
+}
+
+// --summary's threads where --jobs is not given: one a core.
+int defaultjobs() {
+  const unsigned cores = std::thread::hardware_concurrency();
+  return static_cast<int>(
+      std::clamp(cores, 1U, static_cast<unsigned>(mostjobs)));
+}
 
 // The p of the lethal-dose ratios, in percent, strictly between 0 and 100.
 bool takeratio(std::string_view text, double &p, refusal &why) {
@@ -341,11 +374,12 @@ bool parseoptions(int argc, const char *const *argv, probitoptions &opts,
     const std::string_view name = arg.substr(0, equals);
     bool reportvalue = false;
     const bool reportoption = probitreportoption(name, reportvalue);
-    const bool takesvalue =
-        name == "--svg" || name == "--title" || name == "--level" ||
-        name == "--control" || name == "--model" || name == "--limits" ||
-        name == "--method" || name == "--trim" || name == "--reference" ||
-        name == "--ratio-at" || (reportoption && reportvalue);
+    const bool takesvalue = name == "--svg" || name == "--title" ||
+                            name == "--level" || name == "--control" ||
+                            name == "--model" || name == "--limits" ||
+                            name == "--method" || name == "--trim" ||
+                            name == "--reference" || name == "--ratio-at" ||
+                            name == "--jobs" || (reportoption && reportvalue);
     if (!takesvalue) {
       if (equals != std::string_view::npos &&
           (name == "--help" || name == "--version" || name == "--json" ||
@@ -423,6 +457,14 @@ bool parseoptions(int argc, const char *const *argv, probitoptions &opts,
         return false;
       }
       opts.reference = value;
+    } else if (name == "--jobs") {
+      if (value == nullptr || *value == '\0') {
+        why = {tr("после --jobs нужно число потоков, например 4"), {}, ""};
+        return false;
+      }
+      if (!takejobs(value, opts.jobs, why)) {
+        return false;
+      }
     } else if (name == "--ratio-at") {
       if (value == nullptr || *value == '\0') {
         why = {tr("после --ratio-at нужен процент смертности, например 50"),
@@ -591,6 +633,8 @@ bool seriescompatible(const probitoptions &opts, refusal &why) {
       opts.report.htmlpath != nullptr || opts.report.hazard.given;
   if (opts.csv && !opts.summary) {
     alone = tr("--csv действует только с --summary");
+  } else if (opts.jobs != 0 && !opts.summary) {
+    alone = tr("--jobs действует только с --summary");
   } else if (opts.summary && opts.report.decimalcomma && !opts.csv) {
     alone = tr("с --summary десятичная запятая - только в CSV: добавьте --csv");
   } else if (opts.csv && opts.json) {
@@ -809,6 +853,7 @@ int runsummary(runoutput &o, const probitoptions &opts) {
   w.level = opts.level;
   w.writefn = writesummary;
   w.ctx = &out;
+  w.jobs = opts.jobs != 0 ? opts.jobs : defaultjobs();
   summarybegin(w);
   std::vector<const char *> paths = {opts.datapath};
   paths.insert(paths.end(), opts.morepaths.begin(), opts.morepaths.end());
@@ -827,8 +872,9 @@ int runsummary(runoutput &o, const probitoptions &opts) {
       seriesopen(r, readpeeked, &s.peek, false);
       probitseries one{};
       seriesresult got = seriesresult::end;
-      const long before = w.rows;
+      long series = 0;
       while ((got = seriesnext(r, one, err)) == seriesresult::series) {
+        ++series;
         if (!summaryadd(w, one.name, one.data)) {
           closesource(s);
           return outputfailed(o);
@@ -836,7 +882,7 @@ int runsummary(runoutput &o, const probitoptions &opts) {
       }
       read = got == seriesresult::end;
       // A header and nothing after it.
-      if (read && w.rows == before) {
+      if (read && series == 0) {
         read = false;
         err = probitinputerror{0, 0, tr("нет данных")};
       }
