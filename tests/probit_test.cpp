@@ -816,6 +816,43 @@ TEST(Probit, MaximumOverRandomData) {
   EXPECT_GT(bounds, 10);
 }
 
+// Data no probit line fits (the fuzzer's: a chi-square of thousands) can
+// give the likelihood maxima of either sign of the slope, and the path from
+// a nearly flat empirical line reached one or the other as the doses were
+// given or times 10.  The fit now reaches the higher at every scale: a
+// slope of -0.70 (log-likelihood -597.74, where the other maximum, +0.28,
+// has -631.34), and +6.66 (-537.58, against -0.78 at -704.66).
+TEST(Probit, DataNoLineFitsHaveTheirHighestMaximumAtEveryScale) {
+  struct fixture {
+    const char *text;
+    double slope;
+    double loglik;
+  };
+  const fixture fixtures[] = {
+      {"0.01362147414 57 6\n0.06774781607 91 12\n6336950798 52 6\n"
+       "1.675789582 75 22\n8.3350624276 87 8\n41.4552995 10314 3\n"
+       "206.1822369 54 54\n0 30 5\n",
+       -0.699738, -597.743964},
+      {"0.01362147414 57 6\n0.06774781607 91 12\n0.336950798 52 6\n"
+       "1.675789582 75 22\n8.3350624276 87 8\n41.4552995 10314 3\n"
+       "206.682224276 87 8\n41.4552995 10314 3\n206.1822369 54 54\n"
+       "0 30 5\n",
+       6.66280, -537.583906},
+  };
+  for (const fixture &x : fixtures) {
+    SCOPED_TRACE(x.text);
+    for (const double scale : {1.0, 10.0, 1000.0}) {
+      probitdata d = read(x.text);
+      for (probitgroup &g : d.groups) {
+        g.dose *= scale;
+      }
+      const probitfit f = fitted(d);
+      EXPECT_NEAR(f.b, x.slope, 1e-5 * std::fabs(x.slope)) << scale;
+      EXPECT_NEAR(f.loglik, x.loglik, 1e-6) << scale;
+    }
+  }
+}
+
 // The report's table: groups by dose, each with its expected number dead
 // and its share of Pearson's chi-square, the shares adding up to it.
 // With C estimated the likelihood may have several maxima (C on its bound

@@ -844,6 +844,63 @@ void keephigher(maximum &best, const maximum &tried) {
   }
 }
 
+// The doses' range in log dose.
+double dosespan(const problem &pr) {
+  double lowest = infinity;
+  double highest = -infinity;
+  for (const dosegroup &g : pr.groups) {
+    lowest = std::min(lowest, g.x);
+    highest = std::max(highest, g.x);
+  }
+  return highest - lowest;
+}
+
+// Where C is estimated the likelihood can have several maxima of either
+// sign of the slope, shallow and steep, and the start from a nearly flat
+// empirical line reaches one or another as the last bits of the doses turn
+// its path: the fuzzer's data went to a slope of -0.70 with the doses as
+// given and to +0.28, 34 lower in the log-likelihood, with the doses times
+// 10; others to +6.7 and to -0.78, 167 lower.  Both data sets were far
+// from any probit line.  Where the line found fits that badly (its
+// deviance beyond the 1 - badfit quantile of chi-square), so that it is no
+// sign of the best, the scoring starts again from lines of each sign that
+// change by 1, 8 and 64 deviates across the doses, through the empirical
+// line's mean.  Data a line fits (almost all) take none of these starts.
+constexpr double badfit = 1e-3;
+constexpr double widestartslopes[] = {1, -1, 8, -8, 64, -64};
+
+bool fitsbadly(const problem &pr, const maximum &m, double saturated) {
+  const int df = static_cast<int>(pr.groups.size()) - 2;
+  const double deviance = 2 * (saturated - m.ll);
+  return df > 0 && deviance > 0 &&
+         boost::math::cdf(boost::math::complement(boost::math::chi_squared(df),
+                                                  deviance)) < badfit;
+}
+
+// The lines of widestartslopes through the mean of the empirical one.
+std::vector<point> widestarts(const problem &pr, const point &empirical) {
+  const double span = dosespan(pr);
+  if (!(span > 0)) {
+    return {};
+  }
+  double sw = 0;
+  double sx = 0;
+  for (const dosegroup &g : pr.groups) {
+    sw += g.n;
+    sx += g.n * g.x;
+  }
+  const double xmean = sx / sw;
+  const double ymean = empirical.alpha + empirical.b * xmean;
+  std::vector<point> starts;
+  for (const double slope : widestartslopes) {
+    point pt = empirical;
+    pt.b = slope / span;
+    pt.alpha = ymean - pt.b * xmean;
+    starts.push_back(pt);
+  }
+  return starts;
+}
+
 // Fisher scoring to the maximum, C kept in [0, 1); stops early, as
 // separated, where the likelihood has come within rounding of its
 // supremum at infinity from below.
@@ -1117,6 +1174,15 @@ probitstatus probitestimate(const probitdata &data, probitcontrol control,
       first = false;
       if (abovelimits(tried, fit.supremum)) {
         break;
+      }
+    }
+  }
+  if (pr.cfree && abovelimits(mx, fit.supremum) && fitsbadly(pr, mx, best)) {
+    for (double cstart : cstarts(pr)) {
+      for (const point &start : widestarts(pr, startvalues(pr, cstart))) {
+        const maximum tried = scoretomaximum(pr, fit.supremum, start);
+        keephigher(mx, tried);
+        fit.iterations += tried.iterations;
       }
     }
   }
