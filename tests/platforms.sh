@@ -21,9 +21,9 @@ for p in "${presets[@]}"; do
     wineboot -i >/dev/null 2>&1
   fi
   # One wine server for the whole run, in place of one started and ended
-  # with every program: wine, under load, has now and then ended a program
-  # before it ran (a test failed in 0.01 s; a run left no output).  For the
-  # same cause the Windows tests are run a second time where they fail
+  # with every program.  Wine has now and then failed a program with no
+  # cause in it (a test in 0.01 s, less than a wine start; a run that left
+  # no output), so the Windows tests are run a second time where they fail
   # (CMakePresets.json), and a run here that differs is run again.  A
   # server left by an earlier run is ended first: it may not be persistent.
   if [[ $p == windows ]]; then

@@ -454,6 +454,17 @@ double cscore(const problem &pr, const point &pt, const evaluation &e,
   return u - (pr.controln - pr.controlr) / (1 - pt.c);
 }
 
+// The doses' range in log dose.
+double dosespan(const problem &pr) {
+  double lowest = infinity;
+  double highest = -infinity;
+  for (const dosegroup &g : pr.groups) {
+    lowest = std::min(lowest, g.x);
+    highest = std::max(highest, g.x);
+  }
+  return highest - lowest;
+}
+
 // Start from the weighted line of empirical probits on log dose, the
 // fractions corrected by Abbott's formula and kept off 0 and 1.
 point startvalues(const problem &pr, double c) {
@@ -480,13 +491,8 @@ point startvalues(const problem &pr, double c) {
   // from the others start at the floor of the probabilities, where the
   // information vanishes and the scoring cannot move.
   if (!(std::fabs(pt.b) > 1e-3)) {
-    double lowest = infinity;
-    double highest = -infinity;
-    for (const dosegroup &g : pr.groups) {
-      lowest = std::min(lowest, g.x);
-      highest = std::max(highest, g.x);
-    }
-    pt.b = highest > lowest ? std::min(1.0, 0.5 / (highest - lowest)) : 1;
+    const double span = dosespan(pr);
+    pt.b = span > 0 ? std::min(1.0, 0.5 / span) : 1;
   }
   pt.alpha = sy / sw - pt.b * sx / sw;
   pt.c = c;
@@ -842,17 +848,6 @@ void keephigher(maximum &best, const maximum &tried) {
       (best.status != probitstatus::ok || tried.ll > best.ll)) {
     best = tried;
   }
-}
-
-// The doses' range in log dose.
-double dosespan(const problem &pr) {
-  double lowest = infinity;
-  double highest = -infinity;
-  for (const dosegroup &g : pr.groups) {
-    lowest = std::min(lowest, g.x);
-    highest = std::max(highest, g.x);
-  }
-  return highest - lowest;
 }
 
 // Where C is estimated the likelihood can have several maxima of either

@@ -55,6 +55,11 @@ constexpr double flattest = 0.5;
 // step: the chi-square keeps falling as it steepens (as in the probit fit).
 constexpr double steepest = 100;
 
+// Table 1's entry at a whole percent from 1 to 49, its 37 % entry at37.
+double tableentry(std::size_t percent, double at37) {
+  return percent == 37 ? at37 : tableone[percent - 1];
+}
+
 double tablelookup(double e, double at37) {
   if (!(e > 0)) {
     return 0;
@@ -66,11 +71,8 @@ double tablelookup(double e, double at37) {
     return tableone[48];
   }
   const auto whole = static_cast<std::size_t>(e); // 1 to 48
-  auto entry = [at37](std::size_t percent) {
-    return percent == 37 ? at37 : tableone[percent - 1];
-  };
-  const double lo = entry(whole);
-  const double hi = entry(whole + 1);
+  const double lo = tableentry(whole, at37);
+  const double hi = tableentry(whole + 1, at37);
   return lo + (e - static_cast<double>(whole)) * (hi - lo);
 }
 
@@ -156,11 +158,22 @@ void sortsimplex(simplex &s) {
   order(0, 1);
 }
 
+// The chi-square of the line (m, log b) as the searches minimise it: one
+// that overflows is the largest double, never better than a finite one.
+double objective(const fitdata &d, double m, double logb) {
+  const double v = chisquare(d, m, std::exp(logb), nullptr, nullptr);
+  return std::isfinite(v) ? v : std::numeric_limits<double>::max();
+}
+
+// The deviate a hair beyond a table's end (the end's deviate), above it or
+// below: where a group is held at that end, on the side it is on.
+double pastend(double end, bool above) {
+  const double by = beyond * (1 + std::fabs(end));
+  return above ? end + by : end - by;
+}
+
 minimum neldermead(const fitdata &d, double m0, double logb0, double mstep) {
-  auto f = [&d](double m, double logb) {
-    const double v = chisquare(d, m, std::exp(logb), nullptr, nullptr);
-    return std::isfinite(v) ? v : std::numeric_limits<double>::max();
-  };
+  auto f = [&d](double m, double logb) { return objective(d, m, logb); };
   simplex s{};
   minimum best{m0, logb0, f(m0, logb0)};
   for (int restart = 0; restart < 10; ++restart) {
@@ -239,14 +252,11 @@ minimum alongedges(const fitdata &d, minimum best, double span) {
       continue;
     }
     // The deviate that holds the group just outside its end of the table.
-    const double edge = e < leastexpected ? zlow - beyond * (1 - zlow)
-                                          : zhigh + beyond * (1 + zhigh);
+    const double edge =
+        e < leastexpected ? pastend(zlow, false) : pastend(zhigh, true);
     const double x = d.x[i];
     auto m = [x, edge](double logb) { return x - edge / std::exp(logb); };
-    auto f = [&d, &m](double logb) {
-      const double v = chisquare(d, m(logb), std::exp(logb), nullptr, nullptr);
-      return std::isfinite(v) ? v : std::numeric_limits<double>::max();
-    };
+    auto f = [&d, &m](double logb) { return objective(d, m(logb), logb); };
     const double step = (highest - lowest) / (gridpoints - 1);
     double at = lowest;
     double value = f(at);
@@ -289,10 +299,7 @@ double tableslope(double e, double at37) {
     return 0;
   }
   const auto whole = static_cast<std::size_t>(e);
-  auto entry = [at37](std::size_t percent) {
-    return percent == 37 ? at37 : tableone[percent - 1];
-  };
-  return entry(whole + 1) - entry(whole);
+  return tableentry(whole + 1, at37) - tableentry(whole, at37);
 }
 
 // The chi-square's gradient in (m, log b) with the groups in its sum held
@@ -473,8 +480,7 @@ minimum polish(const fitdata &d, const minimum &found) {
     // (whole percents from 1 to 49 of the 0 % column, 51 to 99 of the
     // 100 % one).
     const bool out = e < leastexpected || e > mostexpected;
-    const double by = beyond * (1 + std::fabs(end));
-    double corner = out != hundred ? end - by : end + by;
+    double corner = pastend(end, out == hundred);
     if (!out) {
       const double nearest =
           std::clamp(std::round(hundred ? 100 - e : e), 1.0, 49.0);

@@ -18,7 +18,8 @@
 //     the same way.
 // With several series (a series column) or --summary the last two are left
 // to compare_test.cpp; --summary --json is JSON Lines, each line JSON; and
-// a bad line stops --summary after the rows already written.  Several
+// a bad line stops --summary after the rows already written, and its rows,
+// message and status are the same on one thread and on several.  Several
 // series read with a comment after each line are the same series.
 #include "../memrun.h"
 #include "probit/input.h"
@@ -699,6 +700,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data,
         "status 3 without its message", input, r);
   if (r.status == 3) {
     return 0;
+  }
+  if (p.summary && !limited) {
+    for (const char *jobs : {"1", "3"}) {
+      // First, where no option before it can take it for its value.
+      std::vector<std::string> args = {"--jobs", jobs};
+      args.insert(args.end(), p.args.begin(), p.args.end());
+      const memrun other = runprobit(p, input, args);
+      check(other.status == r.status && other.out == r.out &&
+                other.err == r.err,
+            "--summary differs with another number of threads", input, other);
+    }
   }
   check(r.status == 0 || !r.err.empty(), "a refusal with no message", input, r);
   if (r.status == 2) {
